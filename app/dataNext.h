@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class HttpClient;
+class LogWriter;
+
+// One node profile: a node base URL and a secret phrase.
+struct TPeerProfile
+{
+    QString node;
+    QString secretPhrase;
+};
+
+// The data module: the run's settings, the HTTP client all forms share, the log file.
+// Exactly one exists for the whole run; nothing of it is stored between runs.
+class TDataNxt final
+{
+public:
+    // The log file is created in logDirectory (empty: the working directory).
+    explicit TDataNxt(QString logDirectory = QString());
+    ~TDataNxt();
+    TDataNxt(const TDataNxt &) = delete;
+    TDataNxt &operator=(const TDataNxt &) = delete;
+
+    // One line to the log file "<nLog>.log", created at the first line of the run.
+    // Raises EFileError when the file cannot be created or written; the next call tries again.
+    void InsLog(const QString &msg);
+
+    QString myHttp;       // request prefix: NxtNode followed by "/nxt?"
+    QString NxtNode;      // node base URL, no trailing slash
+    QString Account;      // the user's account number, as typed
+    QString SecretPhrase; // that account's secret phrase, as typed
+    // Node profiles, rows 1 to 10 (index 0 unused); rows 9 and 10 stay empty.
+    std::array<TPeerProfile, 11> PeerAccount;
+    qint32 nMax = 1000;
+    qint32 nMin = 1;
+    qint32 nLog = 0;
+    std::unique_ptr<LogWriter> LogStream; // the open log file, or none
+
+    std::unique_ptr<HttpClient> IdHTTP1; // the HTTP client every form shares
+    QStringList ImageList1;              // resource paths of the tool bar's 32x32 pictures, by index
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy();
+
+    QString m_logDirectory;
+};

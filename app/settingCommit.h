@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class TDataNxt;
+
+// Converts a whole number as the settings dialog does: an optional sign and decimal digits,
+// within the signed 32-bit range. Raises EConvertError otherwise.
+qint32 StrToInt(const QString &text);
+
+// The node profile that leaving "Asset  Min" chooses: the row for 1 to 8, nothing otherwise.
+// Raises EConvertError for a text that is not a whole number.
+std::optional<int> NodeProfileFor(const QString &minText);
+
+// The texts of the settings dialog's edits, as typed.
+struct SettingTexts
+{
+    QString node;
+    QString account;
+    QString secretPhrase;
+    QString min;
+    QString max;
+};
+
+// Takes the dialog's texts over into the settings, step by step; a conversion failure of
+// the row range raises EConvertError and leaves the steps before it in effect (myHttp is
+// then not rebuilt).
+void CommitSettings(TDataNxt &data, const SettingTexts &texts);

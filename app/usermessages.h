@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The seam for modal messages: the program shows every message box through it,
+// so tests can capture what a user would see.
+class UserMessages
+{
+public:
+    virtual ~UserMessages() = default;
+    virtual void ShowMessage(const QString &text) = 0;
+};
+
+// The seam for the application's general error handler: a failure that leaves an event
+// handler is shown here (a message box with the failure's text) and the program goes on.
+class GeneralErrorHandler
+{
+public:
+    virtual ~GeneralErrorHandler() = default;
+    virtual void ShowException(const QString &text) = 0;
+};
+
+// Runs one event handler: any failure that leaves it goes to the general error handler,
+// with secret phrases redacted, and never crosses the event loop.
+void RunHandler(GeneralErrorHandler &errors, const std::function<void()> &handler);
