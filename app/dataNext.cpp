@@ -1,0 +1,60 @@
+#include "app/dataNext.h"
+
+#include "app/logwriter.h"
+#include "node/httpclient.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+TDataNxt::TDataNxt(QString logDirectory) : m_logDirectory(std::move(logDirectory))
+{
+    DataModuleCreate();
+}
+
+TDataNxt::~TDataNxt()
+{
+    DataModuleDestroy();
+}
+
+void TDataNxt::DataModuleCreate()
+{
+    NxtNode = u"http://127.0.0.1:6876"_s;
+    myHttp = NxtNode + u"/nxt?"_s;
+    Account.clear();
+    SecretPhrase.clear();
+    nMax = 1000;
+    nMin = 1;
+    nLog = 0;
+
+    // Rows 1 to 6 stand for public test-net nodes; the reserved .invalid domain keeps them
+    // from ever reaching a real host. Rows 9 and 10 stay empty.
+    for (int row = 1; row <= 6; ++row)
+        PeerAccount[size_t(row)] = {u"http://testnet%1.nxt.invalid:6876"_s.arg(row), QString()};
+    PeerAccount[7] = {u"http://127.0.0.1:6876"_s, QString()};
+    PeerAccount[8] = {u"http://127.0.0.1:6876"_s, QString()};
+
+    IdHTTP1 = std::make_unique<HttpClient>();
+
+    ImageList1 = {
+        u":/images/00-issue-asset.svg"_s, u":/images/01-settings.svg"_s,   u":/images/02-help.svg"_s,
+        u":/images/03-transfer.svg"_s,    u":/images/04-place-order.svg"_s, u":/images/05-asset-list.svg"_s,
+        u":/images/06-order-book.svg"_s,  u":/images/07-trades.svg"_s,      u":/images/08-transactions.svg"_s,
+        u":/images/09-cancel-order.svg"_s, u":/images/10-open-file.svg"_s, u":/images/11-exit.svg"_s,
+    };
+}
+
+void TDataNxt::DataModuleDestroy()
+{
+    LogStream.reset();
+}
+
+void TDataNxt::InsLog(const QString &msg)
+{
+    if (!LogStream) {
+        const QString name = QString::number(nLog) + u".log"_s;
+        const QString path = m_logDirectory.isEmpty() ? name : QDir(m_logDirectory).filePath(name);
+        LogStream = std::make_unique<LogWriter>(path); // stays none when this raises
+    }
+    LogStream->WriteLine(msg);
+}

@@ -1,0 +1,5 @@
+#include "app/error.h"
+
+#include <utility>
+
+Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}

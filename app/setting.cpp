@@ -1,0 +1,119 @@
+#include "app/setting.h"
+
+#include "app/dataNext.h"
+#include "app/usermessages.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
+
+TSettingFrm::TSettingFrm(const TFormServices &services, QWidget *parent)
+    : TModalForm(services, u"SettingFrm"_s, u"Setting test parameters"_s, QSize(381, 306), parent)
+{
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setVerticalSpacing(14);
+    edtNode = AddRow(0, u"Label1"_s, u"Nxt Node"_s, u"edtNode"_s);
+    edtAccount = AddRow(1, u"Label2"_s, u"Account NO"_s, u"edtAccount"_s);
+    edtSecretPhrase = AddRow(2, u"Label3"_s, u"Secret Phrase"_s, u"edtSecretPhrase"_s);
+    edtMin = AddRow(3, u"Label4"_s, u"Asset  Min"_s, u"edtMin"_s);
+    edtMax = AddRow(4, u"Label5"_s, u"Asset  Max"_s, u"edtMax"_s);
+    // The phrase signs for the account: never shown in the clear.
+    edtSecretPhrase->setEchoMode(QLineEdit::Password);
+    edtMin->installEventFilter(this);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), u"OK"_s, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), u"Cancel"_s, this);
+    BitBtn2->setObjectName(u"BitBtn2"_s);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch(1);
+    layout->setRowStretch(5, 1);
+    layout->addLayout(buttons, 6, 0, 1, 2);
+
+    setTabOrder(edtNode, edtAccount);
+    setTabOrder(edtAccount, edtSecretPhrase);
+    setTabOrder(edtSecretPhrase, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, edtMin);
+    setTabOrder(edtMin, edtMax);
+}
+
+QLineEdit *TSettingFrm::AddRow(int row, const QString &labelName, const QString &caption, const QString &editName)
+{
+    auto *label = new QLabel(caption, this);
+    label->setObjectName(labelName);
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(editName);
+    edit->setAccessibleName(caption);
+    label->setBuddy(edit);
+    auto *grid = static_cast<QGridLayout *>(layout());
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    return edit;
+}
+
+SettingTexts TSettingFrm::Texts() const
+{
+    return {edtNode->text(), edtAccount->text(), edtSecretPhrase->text(), edtMin->text(), edtMax->text()};
+}
+
+void TSettingFrm::FormShow()
+{
+    const TDataNxt &data = m_services.DataNxt;
+    edtNode->setText(data.NxtNode);
+    edtAccount->setText(data.Account);
+    edtSecretPhrase->setText(data.SecretPhrase);
+    edtMin->setText(QString::number(data.nMin));
+    edtMax->setText(QString::number(data.nMax));
+}
+
+void TSettingFrm::edtMinExit()
+{
+    const std::optional<int> profile = NodeProfileFor(edtMin->text());
+    if (!profile)
+        return;
+    TDataNxt &data = m_services.DataNxt;
+    const TPeerProfile &peer = data.PeerAccount.at(size_t(*profile));
+    edtNode->setText(peer.node);
+    edtSecretPhrase->setText(peer.secretPhrase);
+    edtAccount->clear();
+    data.nLog = *profile;
+    data.InsLog(QString::number(*profile) + u" setting ok"_s);
+}
+
+void TSettingFrm::showEvent(QShowEvent *event)
+{
+    TModalForm::showEvent(event);
+    if (event->spontaneous())
+        return;
+    RunHandler(m_services.Errors, [this] { FormShow(); });
+    // Placing the focus for a new showing is no exit of the user's from edtMin.
+    const QScopedValueRollback opening(m_opening, true);
+    edtNode->setFocus(Qt::OtherFocusReason);
+}
+
+// Leaving edtMin for another control of the dialog; window activation and pop-ups do not count,
+// or the error box of a bad number would set off the same check again.
+bool TSettingFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtMin && event->type() == QEvent::FocusOut && !m_opening) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            RunHandler(m_services.Errors, [this] { edtMinExit(); });
+    }
+    return TModalForm::eventFilter(watched, event);
+}

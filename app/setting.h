@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/settingCommit.h"
+#include "dialogs/modalform.h"
+
+class QLineEdit;
+class QPushButton;
+
+// The settings dialog: node, account, secret phrase and the asset row range. It writes only
+// nLog itself (choosing a node profile); the main window's "Setting" commits the rest on OK.
+class TSettingFrm final : public TModalForm
+{
+    Q_OBJECT
+
+public:
+    explicit TSettingFrm(const TFormServices &services, QWidget *parent = nullptr);
+
+    // The edits as typed, for the commit.
+    SettingTexts Texts() const;
+
+    void FormShow();   // fills the edits from the current settings
+    void edtMinExit(); // leaving "Asset  Min" with 1 to 8 loads that node profile
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *AddRow(int row, const QString &labelName, const QString &caption, const QString &editName);
+
+    QLineEdit *edtNode = nullptr;
+    QLineEdit *edtAccount = nullptr;
+    QLineEdit *edtSecretPhrase = nullptr;
+    QLineEdit *edtMin = nullptr;
+    QLineEdit *edtMax = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QPushButton *BitBtn2 = nullptr;
+    bool m_opening = false;
+};

@@ -1,0 +1,46 @@
+#include "app/startup.h"
+
+#include "app/dataNext.h"
+#include "app/setting.h"
+#include "dialogs/issueAsset.h"
+#include "dialogs/placeorder.h"
+#include "dialogs/transfer.h"
+#include "views/Unit_1.h"
+
+// The pictures are compiled into this static library, whose resource initialiser the linker
+// would otherwise drop. Q_INIT_RESOURCE must be used outside any namespace.
+static void LoadPictures()
+{
+    Q_INIT_RESOURCE(images);
+}
+
+TProgram::TProgram(UserMessages &messages, GeneralErrorHandler &errors, const QString &logDirectory)
+{
+    LoadPictures();
+    m_form1 = std::make_unique<TForm1>(messages, errors);
+    m_dataNxt = std::make_unique<TDataNxt>(logDirectory);
+    m_form1->AttachDataModule(*m_dataNxt);
+
+    const TFormServices services{*m_dataNxt, messages, errors};
+    m_settingFrm = std::make_unique<TSettingFrm>(services, m_form1.get());
+    m_issueAssetFrm = std::make_unique<TIssueAssetFrm>(services, m_form1.get());
+    m_placeOrderFrm = std::make_unique<TPlaceOrderFrm>(services, m_form1.get());
+    m_transferFrm = std::make_unique<TtransferFrm>(services, m_form1.get());
+    m_form1->AttachDialogs({m_settingFrm.get(), m_issueAssetFrm.get(), m_placeOrderFrm.get(), m_transferFrm.get()});
+}
+
+// The forms go first, newest first; the data module, which closes the log file, goes last.
+TProgram::~TProgram()
+{
+    m_transferFrm.reset();
+    m_placeOrderFrm.reset();
+    m_issueAssetFrm.reset();
+    m_settingFrm.reset();
+    m_form1.reset();
+    m_dataNxt.reset();
+}
+
+void TProgram::Show()
+{
+    m_form1->show();
+}

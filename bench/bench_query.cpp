@@ -1,0 +1,139 @@
+// QueryNxtObject against the simulated node beside a bare libcurl loop making the same requests,
+// each on a new connection. Prints "query_nxt_object: N ms", "bare_libcurl: N ms", "ratio: X".
+#include "node/httpclient.h"
+#include "node/nxtlookups.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRequests = 1000;
+constexpr int kBlocks = 10; // the two loops take turns, so drift on a shared machine hits both alike
+
+using Clock = std::chrono::steady_clock;
+
+size_t appendToString(char *data, size_t size, size_t count, void *target)
+{
+    static_cast<std::string *>(target)->append(data, size * count);
+    return size * count;
+}
+
+std::string bareGet(const std::string &url)
+{
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    std::string body;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &appendToString);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
+    if (curl_easy_perform(curl.get()) != CURLE_OK)
+        body.clear();
+    return body;
+}
+
+// Starts the node on a free port; returns its base URL, or empty text.
+QString startNode(QProcess &node)
+{
+    const QByteArray binary = qgetenv("ZENTRAVO_TESTNODE");
+    if (binary.isEmpty()) {
+        std::fprintf(stderr, "bench_query: set ZENTRAVO_TESTNODE to the zentravo-testnode binary\n");
+        return {};
+    }
+    node.setProgram(QString::fromLocal8Bit(binary));
+    node.setArguments({u"--port"_s, u"0"_s, u"--seed"_s, u"demo"_s});
+    node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    node.start();
+    if (!node.waitForStarted(10000))
+        return {};
+    static const QRegularExpression listening(u"listening on 127\\.0\\.0\\.1:(\\d+)"_s);
+    QByteArray output;
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && node.waitForReadyRead(int(deadline.remainingTime()))) {
+        output += node.readAllStandardOutput();
+        const auto match = listening.match(QString::fromUtf8(output));
+        if (match.hasMatch())
+            return u"http://127.0.0.1:"_s + match.captured(1);
+    }
+    return {};
+}
+
+void stopNode(QProcess &node)
+{
+    node.terminate();
+    if (!node.waitForFinished(5000)) {
+        node.kill();
+        node.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    curl_global_init(CURL_GLOBAL_ALL);
+
+    QProcess node;
+    const QString base = startNode(node);
+    if (base.isEmpty()) {
+        std::fprintf(stderr, "bench_query: the node did not start\n");
+        return 1;
+    }
+    const auto ids = nlohmann::json::parse(bareGet(QString(base + u"/nxt?requestType=getAssetIds"_s).toStdString()), nullptr,
+                                           false);
+    if (!ids.is_object() || !ids.contains("assetIds") || ids["assetIds"].empty()) {
+        std::fprintf(stderr, "bench_query: the node lists no asset\n");
+        stopNode(node);
+        return 1;
+    }
+    const QString assetId = QString::fromStdString(ids["assetIds"][0].get<std::string>());
+    const QString myHttp = base + u"/nxt?"_s;
+    const std::string bareUrl = QString(myHttp + u"requestType=getAsset&asset="_s + assetId).toStdString();
+
+    HttpClient http;
+    JsonReply js;
+    int good = 0;
+    int bareGood = 0;
+    const auto countGood = [&good](const JsonReply &reply) { good += reply ? 1 : 0; };
+    Clock::duration queryTime{};
+    Clock::duration bareTime{};
+    for (int block = 0; block < kBlocks; ++block) {
+        auto start = Clock::now();
+        for (int i = 0; i < kRequests / kBlocks; ++i)
+            QueryNxtObject(http, myHttp, 1, assetId, js, countGood);
+        queryTime += Clock::now() - start;
+
+        start = Clock::now();
+        for (int i = 0; i < kRequests / kBlocks; ++i)
+            bareGood += bareGet(bareUrl).empty() ? 0 : 1;
+        bareTime += Clock::now() - start;
+    }
+    stopNode(node);
+
+    if (good != kRequests || bareGood != kRequests) {
+        std::fprintf(stderr, "bench_query: %d of %d lookups and %d of %d bare requests succeeded\n", good, kRequests,
+                     bareGood, kRequests);
+        return 1;
+    }
+    using std::chrono::duration;
+    const double queryMs = duration<double, std::milli>(queryTime).count();
+    const double bareMs = duration<double, std::milli>(bareTime).count();
+    std::printf("query_nxt_object: %.0f ms\n", queryMs);
+    std::printf("bare_libcurl: %.0f ms\n", bareMs);
+    std::printf("ratio: %.3f\n", queryMs / bareMs);
+    return 0;
+}

@@ -1,0 +1,11 @@
+#include "dialogs/modalform.h"
+
+TModalForm::TModalForm(const TFormServices &services, const QString &name, const QString &caption,
+                       QSize clientSize, QWidget *parent)
+    : QDialog(parent), m_services(services)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    setModal(true);
+    resize(clientSize);
+}

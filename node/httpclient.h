@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFlags>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// Options of the client's option set. The client builds no form bodies of its own, so the one
+// option only records the state the forms expect (it is set at start, the issue command clears it).
+enum class HttpOption { ForceEncodeParams = 0x1 };
+Q_DECLARE_FLAGS(HttpOptions, HttpOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(HttpOptions)
+
+// Request settings that go out as headers with every request. Empty texts send no header.
+struct HttpRequestSettings
+{
+    QString UserAgent = QStringLiteral("Mozilla/3.0 (compatible; Indy Library)");
+    QString Accept = QStringLiteral("text/html, */*");
+    QString ContentType;     // the Content-Type header; CharSet is added as its charset parameter
+    QString ContentEncoding; // the Content-Encoding header
+    QString CharSet;
+};
+
+enum class HttpMethod { Get, Post };
+
+// Everything one request sends, computed without touching the network.
+struct HttpRequestPlan
+{
+    HttpMethod method = HttpMethod::Get;
+    QByteArray url;
+    QList<QByteArray> headers; // "Name: value" lines, in sending order
+    QByteArray body;           // POST only
+    std::chrono::milliseconds readTimeout{0}; // 0: wait for data for ever
+};
+
+// Computes the request that the settings, method, URL and body make.
+HttpRequestPlan PlanRequest(const HttpRequestSettings &settings, std::chrono::milliseconds readTimeout,
+                            HttpMethod method, const QString &url, const QByteArray &body = {});
+
+// The blocking HTTP client that the forms share. Its settings stay on the object for the rest of
+// the run. No cookies, no redirects followed, no proxy, plain http only.
+// The read time-out counts the time in which not a single byte moved in either direction; when it
+// runs out the request fails. libcurl's progress callback watches it, so a request may run up to
+// about a second past it. A connection left open by a request is kept for the next one until
+// Disconnect() closes it.
+// Failures raise EHttpError with libcurl's text (secret phrases redacted); an HTTP status of 400
+// or more is a failure too.
+class HttpClient final
+{
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    // Returns the reply body decoded by the reply's charset (UTF-8 when none or unknown).
+    QString Get(const QString &url);
+    QString Post(const QString &url, const QByteArray &body);
+
+    HttpRequestPlan Plan(HttpMethod method, const QString &url, const QByteArray &body = {}) const;
+
+    bool Connected() const; // a connection left open by the last request
+    void Disconnect();
+
+    HttpRequestSettings Request;
+    HttpOptions Options = HttpOption::ForceEncodeParams;
+    std::chrono::milliseconds ReadTimeout{0};
+
+private:
+    QString Perform(const HttpRequestPlan &plan);
+
+    struct CurlHandleDeleter
+    {
+        void operator()(void *handle) const noexcept;
+    };
+    std::unique_ptr<void, CurlHandleDeleter> m_handle; // kept between requests for its connection
+};
+
+// The reply body as text: decoded by the charset parameter of contentType (the reply's
+// Content-Type header), UTF-8 when there is none or it names an encoding this build lacks.
+QString DecodeReplyBody(const QByteArray &body, const QByteArray &contentType);

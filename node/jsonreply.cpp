@@ -1,0 +1,115 @@
+#include "node/jsonreply.h"
+
+#include "app/error.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString nameText(std::string_view name)
+{
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
+[[noreturn]] void failMember(std::string_view name, const QString &problem)
+{
+    throw EJsonError(u"member \"%1\" %2"_s.arg(nameText(name), problem));
+}
+
+const nlohmann::json *findMember(const nlohmann::json &object, std::string_view name)
+{
+    if (!object.is_object())
+        throw EJsonError(u"member \"%1\" was read from a JSON value that is not an object"_s.arg(nameText(name)));
+    const auto found = object.find(name);
+    return found == object.end() ? nullptr : &*found;
+}
+
+const nlohmann::json &requireMember(const nlohmann::json &object, std::string_view name, bool (nlohmann::json::*isKind)() const noexcept,
+                                    const QString &kindText)
+{
+    const nlohmann::json *member = findMember(object, name);
+    if (!member || !(member->*isKind)())
+        failMember(name, u"is missing or not "_s + kindText);
+    return *member;
+}
+
+QString textOf(const nlohmann::json &stringValue)
+{
+    return QString::fromStdString(stringValue.get_ref<const std::string &>());
+}
+
+} // namespace
+
+CheckedReply CheckReply(const QString &text)
+{
+    CheckedReply checked;
+    if (text.isEmpty())
+        return checked;
+    auto parsed = std::make_shared<nlohmann::json>(nlohmann::json::parse(text.toStdString(), nullptr, false));
+    if (parsed->is_discarded())
+        return checked;
+    if (!parsed->is_object())
+        throw EJsonError(u"The node's reply is not a JSON object"_s);
+
+    double errorCode = 0;
+    if (const nlohmann::json *member = findMember(*parsed, "errorCode")) {
+        if (!member->is_number())
+            throw EJsonError(u"The node's reply has an \"errorCode\" that is not a number"_s);
+        errorCode = member->get<double>();
+    }
+    checked.outcome = std::trunc(errorCode) > 0 ? ReplyOutcome::ErrorReply : ReplyOutcome::GoodReply;
+    checked.object = std::move(parsed);
+    return checked;
+}
+
+QString MemberAsText(const nlohmann::json &object, std::string_view name)
+{
+    const nlohmann::json *member = findMember(object, name);
+    if (!member)
+        return {};
+    if (!member->is_string())
+        failMember(name, u"is not a string"_s);
+    return textOf(*member);
+}
+
+QString MemberAsString(const nlohmann::json &object, std::string_view name)
+{
+    return textOf(requireMember(object, name, &nlohmann::json::is_string, u"a string"_s));
+}
+
+double MemberAsNumber(const nlohmann::json &object, std::string_view name)
+{
+    return requireMember(object, name, &nlohmann::json::is_number, u"a number"_s).get<double>();
+}
+
+QStringList MemberAsStringArray(const nlohmann::json &object, std::string_view name)
+{
+    const nlohmann::json &array = requireMember(object, name, &nlohmann::json::is_array, u"an array"_s);
+    QStringList texts;
+    texts.reserve(qsizetype(array.size()));
+    for (const nlohmann::json &element : array) {
+        if (!element.is_string())
+            failMember(name, u"holds an element that is not a string"_s);
+        texts << textOf(element);
+    }
+    return texts;
+}
+
+const nlohmann::json &MemberAsArray(const nlohmann::json &object, std::string_view name)
+{
+    return requireMember(object, name, &nlohmann::json::is_array, u"an array"_s);
+}
+
+const nlohmann::json &MemberAsObject(const nlohmann::json &object, std::string_view name)
+{
+    return requireMember(object, name, &nlohmann::json::is_object, u"an object"_s);
+}
+
+bool HasMember(const nlohmann::json &object, std::string_view name)
+{
+    return object.is_object() && object.contains(name);
+}

@@ -1,0 +1,24 @@
+#include "node/nodequery.h"
+
+using namespace Qt::StringLiterals;
+
+QByteArray FormEncode(const QString &value)
+{
+    QByteArray encoded = value.toUtf8().toPercentEncoding(QByteArrayLiteral(" "), QByteArray(), '%');
+    encoded.replace(' ', '+');
+    return encoded;
+}
+
+NodeQuery::NodeQuery(const QString &requestType) : m_query(u"requestType="_s + requestType) {}
+
+NodeQuery &NodeQuery::add(const QString &key, const QString &value)
+{
+    m_query += u'&' + QString::fromLatin1(FormEncode(key)) + u'=' + QString::fromLatin1(FormEncode(value));
+    return *this;
+}
+
+NodeQuery &NodeQuery::addLiteral(const QString &piece)
+{
+    m_query += piece;
+    return *this;
+}

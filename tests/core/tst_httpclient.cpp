@@ -1,0 +1,242 @@
+#include "app/error.h"
+#include "node/httpclient.h"
+
+#include "cannedserver.h"
+#include "testnodeprocess.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString headerValue(const QJsonObject &request, const QString &name)
+{
+    const QJsonObject headers = request.value(u"headers"_s).toObject();
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value().toString();
+    }
+    return {};
+}
+
+// The settings the issue command leaves on the shared client.
+void applyIssueSettings(HttpClient &http)
+{
+    http.Request.UserAgent = u"Mozilla/5.0 (Windows NT 6.1; WOW64)"_s;
+    http.Request.ContentType = u"text/xml; charset=utf-8"_s;
+    http.Request.ContentEncoding = u"utf-8"_s;
+    http.Options = {};
+    http.Request.CharSet = u"utf-8"_s;
+    http.ReadTimeout = 30000ms;
+}
+
+} // namespace
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void plannedHeaders_data();
+    void plannedHeaders();
+    void replyDecoding_data();
+    void replyDecoding();
+
+    void settingsGoOutAsHeaders();
+    void postSendsItsBody();
+    void errorStatusRaises();
+    void silentNodeRunsIntoReadTimeout();
+    void refusedConnectionRaises();
+    void keptConnectionAndDisconnect();
+    void replyCharsetIsHonoured();
+
+private:
+    TestNodeProcess m_node;
+};
+
+void TestHttpClient::initTestCase()
+{
+    QVERIFY2(m_node.start(), qPrintable(m_node.errorString()));
+}
+
+void TestHttpClient::cleanup()
+{
+    m_node.admin(u"/admin/fault?mode=none"_s);
+    m_node.clearRecord();
+}
+
+void TestHttpClient::plannedHeaders_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<QByteArray>>("headers");
+
+    const QByteArray indy = "User-Agent: Mozilla/3.0 (compatible; Indy Library)";
+    const QByteArray accept = "Accept: text/html, */*";
+    QTest::newRow("as created") << QString() << QList<QByteArray>{indy, accept};
+    QTest::newRow("after the issue command")
+        << u"issue"_s
+        << QList<QByteArray>{"User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64)", accept,
+                             "Content-Type: text/xml; charset=utf-8", "Content-Encoding: utf-8"};
+    QTest::newRow("form content type takes the charset")
+        << u"form"_s
+        << QList<QByteArray>{"User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64)", accept,
+                             "Content-Type: application/x-www-form-urlencoded; charset=utf-8",
+                             "Content-Encoding: utf-8"};
+    QTest::newRow("empty accept sends none") << u"no accept"_s << QList<QByteArray>{indy};
+    QTest::newRow("a line break stays in its header")
+        << u"injection"_s << QList<QByteArray>{"User-Agent: a  X-Evil: 1", accept};
+}
+
+void TestHttpClient::plannedHeaders()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<QByteArray>, headers);
+
+    HttpClient http;
+    if (change == u"issue"_s || change == u"form"_s)
+        applyIssueSettings(http);
+    if (change == u"form"_s)
+        http.Request.ContentType = u"application/x-www-form-urlencoded"_s;
+    if (change == u"no accept"_s)
+        http.Request.Accept.clear();
+    if (change == u"injection"_s)
+        http.Request.UserAgent = u"a\r\nX-Evil: 1"_s;
+
+    const HttpRequestPlan plan = http.Plan(HttpMethod::Get, u"http://127.0.0.1:6876/nxt?requestType=getTime"_s);
+    QCOMPARE(plan.headers, headers);
+    QCOMPARE(plan.url, QByteArray("http://127.0.0.1:6876/nxt?requestType=getTime"));
+    QVERIFY(plan.body.isEmpty());
+}
+
+void TestHttpClient::replyDecoding_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray gruen = "Gr\xc3\xbcn";
+    QTest::newRow("UTF-8 named") << gruen << QByteArray("text/plain; charset=UTF-8") << u"Grün"_s;
+    QTest::newRow("no charset: UTF-8") << gruen << QByteArray("text/plain") << u"Grün"_s;
+    QTest::newRow("no content type: UTF-8") << gruen << QByteArray() << u"Grün"_s;
+    QTest::newRow("unknown charset: UTF-8") << gruen << QByteArray("text/plain; charset=x-unknown") << u"Grün"_s;
+    QTest::newRow("Latin-1, quoted") << QByteArray("Gr\xfcn") << QByteArray("text/html; charset=\"ISO-8859-1\"")
+                                     << u"Grün"_s;
+}
+
+void TestHttpClient::replyDecoding()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, text);
+    QCOMPARE(DecodeReplyBody(body, contentType), text);
+}
+
+void TestHttpClient::settingsGoOutAsHeaders()
+{
+    HttpClient http;
+    http.Get(m_node.baseUrl() + u"/nxt?requestType=getTime"_s);
+    applyIssueSettings(http);
+    http.Get(m_node.baseUrl() + u"/nxt?requestType=getTime"_s);
+
+    const QList<QJsonObject> requests = m_node.recordedApiRequests(u"getTime"_s);
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(headerValue(requests[0], u"User-Agent"_s), u"Mozilla/3.0 (compatible; Indy Library)"_s);
+    QCOMPARE(headerValue(requests[0], u"Accept"_s), u"text/html, */*"_s);
+    QCOMPARE(headerValue(requests[0], u"Content-Type"_s), QString());
+    QCOMPARE(headerValue(requests[1], u"User-Agent"_s), u"Mozilla/5.0 (Windows NT 6.1; WOW64)"_s);
+    QCOMPARE(headerValue(requests[1], u"Content-Type"_s), u"text/xml; charset=utf-8"_s);
+    QCOMPARE(headerValue(requests[1], u"Content-Encoding"_s), u"utf-8"_s);
+}
+
+void TestHttpClient::postSendsItsBody()
+{
+    HttpClient http;
+    http.Request.ContentType = u"application/x-www-form-urlencoded"_s;
+    const QString reply = http.Post(m_node.baseUrl() + u"/nxt"_s, "requestType=getTime");
+    QVERIFY2(reply.contains(u"\"time\""_s), qPrintable(reply));
+
+    const QList<QJsonObject> requests = m_node.recordedRequests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].value(u"method"_s).toString(), u"POST"_s);
+    QCOMPARE(requests[0].value(u"body"_s).toString(), u"requestType=getTime"_s);
+}
+
+void TestHttpClient::errorStatusRaises()
+{
+    m_node.admin(u"/admin/fault?mode=http500&count=1"_s);
+    HttpClient http;
+    try {
+        http.Get(m_node.baseUrl() + u"/nxt?requestType=getTime"_s);
+        QFAIL("no EHttpError");
+    } catch (const EHttpError &e) {
+        QVERIFY2(e.message().contains(u"500"_s), qPrintable(e.message()));
+    }
+    // The fault was for one request: the client goes on working.
+    QVERIFY(http.Get(m_node.baseUrl() + u"/nxt?requestType=getTime"_s).contains(u"time"_s));
+}
+
+void TestHttpClient::silentNodeRunsIntoReadTimeout()
+{
+    m_node.admin(u"/admin/fault?mode=delay&ms=2500&count=1"_s);
+    HttpClient http;
+    http.ReadTimeout = 300ms;
+    try {
+        http.Get(m_node.baseUrl() + u"/nxt?requestType=getTime"_s);
+        QFAIL("no EHttpError");
+    } catch (const EHttpError &e) {
+        QVERIFY2(e.message().contains(u"timed out"_s), qPrintable(e.message()));
+    }
+}
+
+void TestHttpClient::refusedConnectionRaises()
+{
+    TestNodeProcess stopped;
+    QVERIFY2(stopped.start(), qPrintable(stopped.errorString()));
+    const QString url = stopped.baseUrl() + u"/nxt?requestType=getTime"_s;
+    stopped.stop();
+    HttpClient http;
+    try {
+        http.Get(url);
+        QFAIL("no EHttpError");
+    } catch (const EHttpError &e) {
+        QVERIFY(!e.message().isEmpty());
+    }
+    QVERIFY(!http.Connected());
+}
+
+void TestHttpClient::keptConnectionAndDisconnect()
+{
+    CannedServer server;
+    QVERIFY(server.isListening());
+    server.setReply(200, "{}");
+    HttpClient http;
+    QVERIFY(!http.Connected());
+    http.Get(server.baseUrl() + u"/a"_s);
+    QVERIFY(http.Connected());
+    http.Get(server.baseUrl() + u"/b"_s);
+    http.Disconnect();
+    QVERIFY(!http.Connected());
+    http.Get(server.baseUrl() + u"/c"_s);
+
+    const QList<CannedServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[1].clientPort, requests[0].clientPort); // the kept connection
+    QVERIFY(requests[2].clientPort != requests[1].clientPort); // a new one
+}
+
+void TestHttpClient::replyCharsetIsHonoured()
+{
+    CannedServer server;
+    QVERIFY(server.isListening());
+    server.setReply(200, "{\"name\":\"Gr\xfcn\"}", "text/plain; charset=ISO-8859-1");
+    HttpClient http;
+    QCOMPARE(http.Get(server.baseUrl() + u"/"_s), u"{\"name\":\"Grün\"}"_s);
+}
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_httpclient.moc"

@@ -1,0 +1,130 @@
+#include "app/dataNext.h"
+#include "app/error.h"
+#include "app/settingCommit.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSettingCommit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void strToInt_data();
+    void strToInt();
+    void nodeProfileFor_data();
+    void nodeProfileFor();
+    void commitTakesTrimmedTexts();
+    void commitKeepsSlashOfNode();
+    void badMaxCommitsOnlyTheStepsBefore();
+    void badMinStopsBeforeMax();
+};
+
+void TestSettingCommit::strToInt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("digits") << u"42"_s << true << 42;
+    QTest::newRow("minus") << u"-7"_s << true << -7;
+    QTest::newRow("plus") << u"+7"_s << true << 7;
+    QTest::newRow("leading zeros") << u"007"_s << true << 7;
+    QTest::newRow("largest") << u"2147483647"_s << true << 2147483647;
+    QTest::newRow("smallest") << u"-2147483648"_s << true << int(-2147483647 - 1);
+    QTest::newRow("one above largest") << u"2147483648"_s << false << 0;
+    QTest::newRow("one below smallest") << u"-2147483649"_s << false << 0;
+    QTest::newRow("very long") << u"99999999999999999999999"_s << false << 0;
+    QTest::newRow("empty") << QString() << false << 0;
+    QTest::newRow("sign alone") << u"-"_s << false << 0;
+    QTest::newRow("letters") << u"abc"_s << false << 0;
+    QTest::newRow("letters after digits") << u"12a"_s << false << 0;
+    QTest::newRow("blank before (numbers are not trimmed)") << u" 5"_s << false << 0;
+    QTest::newRow("blank after") << u"5 "_s << false << 0;
+    QTest::newRow("fraction") << u"1.5"_s << false << 0;
+    QTest::newRow("non-ASCII digits") << u"\u0661\u0662"_s << false << 0;
+}
+
+void TestSettingCommit::strToInt()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    if (valid) {
+        QCOMPARE(StrToInt(text), value);
+        return;
+    }
+    try {
+        StrToInt(text);
+        QFAIL("no EConvertError");
+    } catch (const EConvertError &e) {
+        QCOMPARE(e.message(), u"'%1' is not a valid integer value"_s.arg(text));
+    }
+}
+
+void TestSettingCommit::nodeProfileFor_data()
+{
+    QTest::addColumn<QString>("minText");
+    QTest::addColumn<int>("row"); // 0: no profile
+
+    QTest::newRow("7 chooses row 7") << u"7"_s << 7;
+    QTest::newRow("1 chooses row 1") << u"1"_s << 1;
+    QTest::newRow("8 is the last row") << u"8"_s << 8;
+    QTest::newRow("9 chooses nothing") << u"9"_s << 0;
+    QTest::newRow("0 chooses nothing") << u"0"_s << 0;
+    QTest::newRow("negative chooses nothing") << u"-3"_s << 0;
+}
+
+void TestSettingCommit::nodeProfileFor()
+{
+    QFETCH(QString, minText);
+    QFETCH(int, row);
+    QCOMPARE(NodeProfileFor(minText).value_or(0), row);
+}
+
+void TestSettingCommit::commitTakesTrimmedTexts()
+{
+    TDataNxt data{QDir::tempPath()};
+    CommitSettings(data, {u"  http://127.0.0.1:7000 \t"_s, u" 123 "_s, u" my phrase "_s, u"3"_s, u"40"_s});
+    QCOMPARE(data.NxtNode, u"http://127.0.0.1:7000"_s);
+    QCOMPARE(data.myHttp, u"http://127.0.0.1:7000/nxt?"_s);
+    QCOMPARE(data.Account, u"123"_s);
+    QCOMPARE(data.SecretPhrase, u"my phrase"_s);
+    QCOMPARE(data.nMin, 3);
+    QCOMPARE(data.nMax, 40);
+}
+
+void TestSettingCommit::commitKeepsSlashOfNode()
+{
+    TDataNxt data{QDir::tempPath()};
+    CommitSettings(data, {u"http://127.0.0.1:7000/"_s, QString(), QString(), u"1"_s, u"1000"_s});
+    QCOMPARE(data.myHttp, u"http://127.0.0.1:7000//nxt?"_s);
+}
+
+void TestSettingCommit::badMaxCommitsOnlyTheStepsBefore()
+{
+    TDataNxt data{QDir::tempPath()};
+    const QString oldHttp = data.myHttp;
+    QVERIFY_THROWS_EXCEPTION(EConvertError, CommitSettings(data, {u"http://10.0.0.1:6876"_s, u"A1"_s, u"S1"_s,
+                                                                   u"5"_s, u"many"_s}));
+    QCOMPARE(data.NxtNode, u"http://10.0.0.1:6876"_s);
+    QCOMPARE(data.Account, u"A1"_s);
+    QCOMPARE(data.SecretPhrase, u"S1"_s);
+    QCOMPARE(data.nMin, 5);
+    QCOMPARE(data.nMax, 1000);
+    QCOMPARE(data.myHttp, oldHttp);
+}
+
+void TestSettingCommit::badMinStopsBeforeMax()
+{
+    TDataNxt data{QDir::tempPath()};
+    QVERIFY_THROWS_EXCEPTION(EConvertError,
+                             CommitSettings(data, {u"http://10.0.0.1:6876"_s, {}, {}, u"x"_s, u"20"_s}));
+    QCOMPARE(data.nMin, 1);
+    QCOMPARE(data.nMax, 1000);
+    QCOMPARE(data.myHttp, u"http://127.0.0.1:6876/nxt?"_s);
+}
+
+QTEST_APPLESS_MAIN(TestSettingCommit)
+#include "tst_settingcommit.moc"

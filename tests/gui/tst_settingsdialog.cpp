@@ -1,0 +1,280 @@
+// The settings dialog driven through the main window's "Setting" button, as a user would.
+#include "app/dataNext.h"
+#include "app/setting.h"
+#include "testprogram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString DefaultNode = u"http://127.0.0.1:6876"_s;
+const QString DefaultPrefix = u"http://127.0.0.1:6876/nxt?"_s;
+
+struct EditTexts
+{
+    QString node, account, secretPhrase, min, max;
+};
+
+} // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensWithTheCurrentSettings();
+    void masksTheSecretPhrase();
+    void leavingAssetMinChoosesANodeProfile_data();
+    void leavingAssetMinChoosesANodeProfile();
+    void okCommitsTheEdits_data();
+    void okCommitsTheEdits();
+    void reopeningShowsTheCommittedSettings();
+
+private:
+    QLineEdit *edit(const QString &name) const
+    {
+        return TestProgram::findIn<QLineEdit>(m_app->program.SettingFrm(), name);
+    }
+    void type(const QString &editName, const QString &text) const;
+    void leave(const QString &editName) const;
+    EditTexts editTexts() const;
+    // Opens the dialog with "Setting", runs act in it, then closes it with the named button.
+    bool runDialog(const std::function<void()> &act, const QString &closeWith);
+    QStringList logFiles() const;
+
+    std::unique_ptr<TestProgram> m_app;
+};
+
+void TestSettingsDialog::init()
+{
+    m_app = std::make_unique<TestProgram>();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_app->program.Form1()));
+}
+
+void TestSettingsDialog::cleanup()
+{
+    m_app.reset();
+}
+
+void TestSettingsDialog::type(const QString &editName, const QString &text) const
+{
+    QLineEdit *target = edit(editName);
+    target->clear();
+    QTest::keyClicks(target, text);
+}
+
+// What the dialog sees when the user tabs away from the edit.
+void TestSettingsDialog::leave(const QString &editName) const
+{
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit(editName), &focusOut);
+}
+
+EditTexts TestSettingsDialog::editTexts() const
+{
+    return {edit(u"edtNode"_s)->text(), edit(u"edtAccount"_s)->text(), edit(u"edtSecretPhrase"_s)->text(),
+            edit(u"edtMin"_s)->text(), edit(u"edtMax"_s)->text()};
+}
+
+bool TestSettingsDialog::runDialog(const std::function<void()> &act, const QString &closeWith)
+{
+    TSettingFrm &dialog = m_app->program.SettingFrm();
+    return ClickIntoModal(m_app->find<QToolButton>(u"btnArrange"_s), dialog, [&dialog, act, closeWith] {
+        act();
+        QTest::mouseClick(TestProgram::findIn<QPushButton>(dialog, closeWith), Qt::LeftButton);
+    });
+}
+
+QStringList TestSettingsDialog::logFiles() const
+{
+    return QDir(m_app->logDir.path()).entryList({u"*.log"_s}, QDir::Files);
+}
+
+void TestSettingsDialog::opensWithTheCurrentSettings()
+{
+    EditTexts shown;
+    QVERIFY(runDialog([&] { shown = editTexts(); }, u"BitBtn2"_s));
+    QCOMPARE(shown.node, DefaultNode);
+    QCOMPARE(shown.account, QString());
+    QCOMPARE(shown.secretPhrase, QString());
+    QCOMPARE(shown.min, u"1"_s);
+    QCOMPARE(shown.max, u"1000"_s);
+    QVERIFY(m_app->seams.shown().isEmpty());
+}
+
+void TestSettingsDialog::masksTheSecretPhrase()
+{
+    QString displayed;
+    QLineEdit::EchoMode mode = QLineEdit::Normal;
+    QVERIFY(runDialog(
+        [&] {
+            type(u"edtSecretPhrase"_s, u"my secret words"_s);
+            mode = edit(u"edtSecretPhrase"_s)->echoMode();
+            displayed = edit(u"edtSecretPhrase"_s)->displayText();
+        },
+        u"BitBtn2"_s));
+    QCOMPARE(mode, QLineEdit::Password);
+    QVERIFY(!displayed.contains(u"secret"_s));
+}
+
+// The user fills the first three edits, types into "Asset  Min", leaves it and then cancels.
+void TestSettingsDialog::leavingAssetMinChoosesANodeProfile_data()
+{
+    QTest::addColumn<QString>("minText");
+    QTest::addColumn<int>("profile"); // 0: no profile chosen
+    QTest::addColumn<bool>("conversionError");
+
+    QTest::newRow("7: local node") << u"7"_s << 7 << false;
+    QTest::newRow("1: first profile") << u"1"_s << 1 << false;
+    QTest::newRow("8: last profile") << u"8"_s << 8 << false;
+    QTest::newRow("9: beyond the profiles") << u"9"_s << 0 << false;
+    QTest::newRow("0: before the profiles") << u"0"_s << 0 << false;
+    QTest::newRow("-7: negative") << u"-7"_s << 0 << false;
+    QTest::newRow("abc: not a number") << u"abc"_s << 0 << true;
+}
+
+void TestSettingsDialog::leavingAssetMinChoosesANodeProfile()
+{
+    QFETCH(QString, minText);
+    QFETCH(int, profile);
+    QFETCH(bool, conversionError);
+    const TDataNxt &data = m_app->program.DataNxt();
+    const EditTexts typed{u"http://elsewhere.invalid:1"_s, u"12345"_s, u"typed phrase"_s, minText, u"1000"_s};
+
+    EditTexts afterLeaving;
+    QVERIFY(runDialog(
+        [&] {
+            type(u"edtNode"_s, typed.node);
+            type(u"edtAccount"_s, typed.account);
+            type(u"edtSecretPhrase"_s, typed.secretPhrase);
+            type(u"edtMin"_s, typed.min);
+            leave(u"edtMin"_s);
+            afterLeaving = editTexts();
+        },
+        u"BitBtn2"_s));
+
+    if (profile > 0) {
+        QCOMPARE(afterLeaving.node, data.PeerAccount.at(size_t(profile)).node);
+        QCOMPARE(afterLeaving.account, QString());
+        QCOMPARE(afterLeaving.secretPhrase, data.PeerAccount.at(size_t(profile)).secretPhrase);
+        QCOMPARE(data.nLog, profile);
+        const QString logName = QString::number(profile) + u".log"_s;
+        QCOMPARE(logFiles(), QStringList{logName});
+        QFile log(QDir(m_app->logDir.path()).filePath(logName));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), "\xEF\xBB\xBF" + QByteArray::number(profile) + " setting ok\r\n");
+    } else {
+        QCOMPARE(afterLeaving.node, typed.node);
+        QCOMPARE(afterLeaving.account, typed.account);
+        QCOMPARE(afterLeaving.secretPhrase, typed.secretPhrase);
+        QCOMPARE(data.nLog, 0);
+        QCOMPARE(logFiles(), QStringList());
+    }
+    QCOMPARE(afterLeaving.min, minText);
+
+    const QStringList errors = m_app->seams.errorTexts();
+    QCOMPARE(errors.size(), conversionError ? 1 : 0);
+    if (conversionError)
+        QVERIFY2(errors.first().contains(minText), qPrintable(errors.first()));
+    QVERIFY(m_app->seams.messageTexts().isEmpty());
+
+    // Cancel takes nothing over; only the profile number stays.
+    QCOMPARE(data.NxtNode, DefaultNode);
+    QCOMPARE(data.myHttp, DefaultPrefix);
+    QCOMPARE(data.Account, QString());
+    QCOMPARE(data.SecretPhrase, QString());
+    QCOMPARE(data.nMin, 1);
+    QCOMPARE(data.nMax, 1000);
+}
+
+void TestSettingsDialog::okCommitsTheEdits_data()
+{
+    QTest::addColumn<QStringList>("typed"); // node, account, secret phrase, min, max
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("secretPhrase");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("badNumber"); // the text the error names, empty when none
+
+    QTest::newRow("blanks around the texts")
+        << QStringList{u"  http://127.0.0.1:7000  "_s, u" 42 "_s, u" two words "_s, u"10"_s, u"300"_s}
+        << u"http://127.0.0.1:7000"_s << u"42"_s << u"two words"_s << 10 << 300
+        << u"http://127.0.0.1:7000/nxt?"_s << QString();
+    QTest::newRow("node ending in a slash")
+        << QStringList{u"http://127.0.0.1:7000/"_s, u"42"_s, QString(), u"10"_s, u"300"_s}
+        << u"http://127.0.0.1:7000/"_s << u"42"_s << QString() << 10 << 300 << u"http://127.0.0.1:7000//nxt?"_s
+        << QString();
+    QTest::newRow("empty node and min above max")
+        << QStringList{QString(), QString(), QString(), u"500"_s, u"20"_s} << QString() << QString() << QString()
+        << 500 << 20 << u"/nxt?"_s << QString();
+    QTest::newRow("letters in max: all before it taken")
+        << QStringList{u"http://127.0.0.1:7000"_s, u"42"_s, u"phrase"_s, u"12"_s, u"1x0"_s}
+        << u"http://127.0.0.1:7000"_s << u"42"_s << u"phrase"_s << 12 << 1000 << DefaultPrefix << u"1x0"_s;
+    QTest::newRow("letters in min: texts taken, numbers not")
+        << QStringList{u"http://127.0.0.1:7000"_s, u"42"_s, u"phrase"_s, u"ten"_s, u"300"_s}
+        << u"http://127.0.0.1:7000"_s << u"42"_s << u"phrase"_s << 1 << 1000 << DefaultPrefix << u"ten"_s;
+}
+
+void TestSettingsDialog::okCommitsTheEdits()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, node);
+    QFETCH(QString, account);
+    QFETCH(QString, secretPhrase);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(QString, prefix);
+    QFETCH(QString, badNumber);
+
+    QVERIFY(runDialog(
+        [&] {
+            const QStringList edits{u"edtNode"_s, u"edtAccount"_s, u"edtSecretPhrase"_s, u"edtMin"_s, u"edtMax"_s};
+            for (qsizetype i = 0; i < edits.size(); ++i)
+                type(edits[i], typed[i]);
+        },
+        u"BitBtn1"_s));
+
+    const TDataNxt &data = m_app->program.DataNxt();
+    QCOMPARE(data.NxtNode, node);
+    QCOMPARE(data.Account, account);
+    QCOMPARE(data.SecretPhrase, secretPhrase);
+    QCOMPARE(data.nMin, min);
+    QCOMPARE(data.nMax, max);
+    QCOMPARE(data.myHttp, prefix);
+    const QStringList errors = m_app->seams.errorTexts();
+    QCOMPARE(errors.size(), badNumber.isEmpty() ? 0 : 1);
+    if (!badNumber.isEmpty())
+        QVERIFY2(errors.first().contains(badNumber), qPrintable(errors.first()));
+    QCOMPARE(data.nLog, 0);
+}
+
+// The edits carry nothing over from the last showing: each opening reads the settings afresh.
+void TestSettingsDialog::reopeningShowsTheCommittedSettings()
+{
+    QVERIFY(runDialog([&] { type(u"edtAccount"_s, u"4711"_s); type(u"edtMax"_s, u"77"_s); }, u"BitBtn1"_s));
+    QVERIFY(runDialog([&] { type(u"edtAccount"_s, u"typed but cancelled"_s); }, u"BitBtn2"_s));
+
+    EditTexts shown;
+    QVERIFY(runDialog([&] { shown = editTexts(); }, u"BitBtn2"_s));
+    QCOMPARE(shown.node, DefaultNode);
+    QCOMPARE(shown.account, u"4711"_s);
+    QCOMPARE(shown.min, u"1"_s);
+    QCOMPARE(shown.max, u"77"_s);
+}
+
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "testnodeprocess.h"
+
+#include <QObject>
+
+#include <memory>
+
+// What a client sees on the wire: headers, the 404 page, the Date header switch, every fault
+// mode, and the record file of what the node received.
+class HttpBehaviourTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void apiHeaders();
+    void otherPathsAreNotFound();
+    void dateHeaderOnRequest();
+    void faultModes_data();
+    void faultModes();
+    void faultCountAndClearing();
+    void delayedReplyStillActs();
+    void recordKeepsRawAndDecoded();
+    void recordReplacesInvalidUtf8();
+    void adminRequestsAreNotRecorded();
+
+private:
+    std::unique_ptr<TestNodeProcess> m_node;
+};

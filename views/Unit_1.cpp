@@ -1,0 +1,326 @@
+#include "views/Unit_1.h"
+
+#include "app/dataNext.h"
+#include "app/error.h"
+#include "app/qtseams.h"
+#include "views/memo.h"
+#include "views/stringgrid.h"
+#include "views/tahoma.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+struct TForm1::ToolButtonSpec
+{
+    QToolButton *TForm1::*button;
+    QString name;
+    QString caption;
+    QString hint;
+    int picture; // index into the data module's ImageList1
+    void (TForm1::*handler)();
+};
+
+struct TForm1::CommandSpec
+{
+    QPushButton *TForm1::*button;
+    QString name;
+    QString caption;
+    void (TForm1::*handler)();
+};
+
+struct TForm1::GridSpec
+{
+    TStringGrid *TForm1::*grid;
+    QString name;
+    QString accessibleName;
+    int colCount;
+    int rowCount; // header row included
+    QList<int> colWidths;
+    bool editable;
+    QStringList headers; // row 0 by column, written by FormCreate
+};
+
+const std::vector<TForm1::ToolButtonSpec> &TForm1::ToolButtons()
+{
+    static const std::vector<ToolButtonSpec> buttons{
+        {&TForm1::btnTelReser, u"btnTelReser"_s, u"Issue Asset"_s, u"开手牌"_s, 0, &TForm1::btnTelReserClick},
+        {&TForm1::ToolButton10, u"ToolButton10"_s, u"Place Order"_s, {}, 4, &TForm1::ToolButton10Click},
+        {&TForm1::ToolButton5, u"ToolButton5"_s, u"Answer-Transfer"_s, {}, 3, &TForm1::ToolButton5Click},
+        {&TForm1::btnArrange, u"btnArrange"_s, u"Setting"_s, {}, 1, &TForm1::btnArrangeClick},
+        {&TForm1::ToolButton12, u"ToolButton12"_s, u"Help"_s, {}, 2, &TForm1::ToolButton12Click},
+        {&TForm1::ToolButton4, u"ToolButton4"_s, u"Exit"_s, {}, 11, &TForm1::ToolButton4Click},
+    };
+    return buttons;
+}
+
+const std::vector<TForm1::CommandSpec> &TForm1::Commands()
+{
+    static const std::vector<CommandSpec> commands{
+        {&TForm1::btnAssetIds, u"btnAssetIds"_s, u"Get Assetids"_s, &TForm1::btnAssetIdsClick},
+        {&TForm1::cmdTrade, u"cmdTrade"_s, u"Trade by Asset"_s, &TForm1::cmdTradeClick},
+        {&TForm1::cmdTrans, u"cmdTrans"_s, u"transaction by account"_s, &TForm1::cmdTransClick},
+        {&TForm1::cmdOpenfile, u"cmdOpenfile"_s, u"cmdOpenfile"_s, &TForm1::cmdOpenfileClick},
+        {&TForm1::Button1, u"Button1"_s, u"Button1"_s, &TForm1::Button1Click},
+        {&TForm1::btnGetAsk, u"btnGetAsk"_s, u"Refresh Ask"_s, &TForm1::btnGetAskClick},
+        {&TForm1::cmdCancelAskOrder, u"cmdCancelAskOrder"_s, u"Cancel Ask"_s, &TForm1::cmdCancelAskOrderClick},
+        {&TForm1::btnBid, u"btnBid"_s, u"Refresh Bid"_s, &TForm1::btnBidClick},
+        {&TForm1::cmdCancelBidOrder, u"cmdCancelBidOrder"_s, u"Cancel Bid"_s, &TForm1::cmdCancelBidOrderClick},
+    };
+    return commands;
+}
+
+const std::vector<TForm1::GridSpec> &TForm1::Grids()
+{
+    static const QStringList orderHeaders{u"OrderId"_s, u"AssetId"_s, u"Account"_s, u"Quantity"_s, u"Price"_s};
+    static const std::vector<GridSpec> grids{
+        {&TForm1::sGrid, u"sGrid"_s, u"Assets"_s, 5, 10000, {140, 85, 133, 51, 38}, true,
+         {u"AssetId"_s, u"Name"_s, u"Account"_s, u"Quantity"_s}},
+        {&TForm1::sGridAsk, u"sGridAsk"_s, u"Ask orders"_s, 5, 500, {130, 108, 110, 51, 60}, true, orderHeaders},
+        {&TForm1::sGridBid, u"sGridBid"_s, u"Bid orders"_s, 5, 500, {132, 107, 108, 57, 60}, true, orderHeaders},
+        {&TForm1::sgridTrade, u"sgridTrade"_s, u"Trades"_s, 7, 500, {60, 57, 53, 136, 123, 152, 214}, false,
+         {u"timestamp"_s, u"price"_s, u"quantity"_s, u"bidOrderId"_s, u"askOrderId"_s, u"bidAccount"_s,
+          u"askAccount"_s}},
+        {&TForm1::sgridTransaction, u"sgridTransaction"_s, u"Transactions"_s, 10, 500,
+         {142, 127, 32, 66, 32, 47, 154, 61, 58, 137}, true,
+         {QString(), u"sender"_s, u"subtype"_s, u"amount"_s, u"fee"_s, u"confirmations"_s, u"recipient"_s,
+          u"quantity"_s, u"price 0.00"_s}},
+    };
+    return grids;
+}
+
+TForm1::TForm1(UserMessages &messages, GeneralErrorHandler &errors, QWidget *parent)
+    : QWidget(parent), m_messages(messages), m_errors(errors)
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"Zentravo  version 0.2"_s);
+    setFont(TahomaFont(8));
+    resize(973, 701);
+
+    CreateToolBar();
+    CreateCommands();
+    CreateGrids();
+    ConnectGridFocus();
+
+    PageControl2 = new QTabWidget(this);
+    PageControl2->setObjectName(u"PageControl2"_s);
+    PageControl2->setAccessibleName(u"Pages"_s);
+    PageControl2->addTab(CreateTabSheet1(), u"TabSheet1"_s);
+    PageControl2->addTab(CreateTabSheet2(), u"TabSheet2"_s);
+    PageControl2->addTab(CreateTabSheet3(), u"TabSheet3"_s);
+    PageControl2->setCurrentIndex(2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(CreateCommandRow());
+    layout->addWidget(PageControl2, 1);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate()
+{
+    nAssetCount = 0;
+    nBidCount = 0;
+    nAskCount = 0;
+    for (const GridSpec &spec : Grids()) {
+        for (int col = 0; col < spec.headers.size(); ++col)
+            (this->*spec.grid)->SetCells(col, 0, spec.headers[col]);
+    }
+}
+
+void TForm1::AttachDataModule(TDataNxt &dataNxt)
+{
+    m_dataNxt = &dataNxt;
+    for (const ToolButtonSpec &spec : ToolButtons())
+        (this->*spec.button)->setIcon(QIcon(dataNxt.ImageList1.value(spec.picture)));
+}
+
+void TForm1::AttachDialogs(const TForm1Dialogs &dialogs)
+{
+    m_dialogs = dialogs;
+}
+
+TDataNxt &TForm1::DataNxt() const
+{
+    if (m_dataNxt == nullptr)
+        throw Exception(u"The data module does not exist yet."_s);
+    return *m_dataNxt;
+}
+
+const TForm1Dialogs &TForm1::Dialogs() const
+{
+    if (!m_dialogs.SettingFrm || !m_dialogs.IssueAssetFrm || !m_dialogs.PlaceOrderFrm || !m_dialogs.transferFrm)
+        throw Exception(u"The dialogs do not exist yet."_s);
+    return m_dialogs;
+}
+
+void TForm1::CreateToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1->setAccessibleName(u"Tool bar"_s);
+    ToolBar1->setFixedHeight(56);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(32, 32));
+    QPalette palette = ToolBar1->palette();
+    palette.setColor(QPalette::Window, QColor(232, 232, 232));
+    ToolBar1->setPalette(palette);
+    ToolBar1->setAutoFillBackground(true);
+
+    for (const ToolButtonSpec &spec : ToolButtons()) {
+        auto *button = new QToolButton(ToolBar1);
+        button->setObjectName(spec.name);
+        button->setText(spec.caption);
+        button->setToolTip(spec.hint);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(32, 32));
+        button->setFixedSize(88, 52);
+        button->setAutoRaise(true);
+        ToolBar1->addWidget(button);
+        this->*spec.button = button;
+        OnEvent(button, &QToolButton::clicked, this, spec.handler, m_errors);
+    }
+
+    Memo2 = new TMemo(ToolBar1);
+    Memo2->setObjectName(u"Memo2"_s);
+    Memo2->setAccessibleName(u"Notes"_s);
+    Memo2->setFixedSize(427, 52);
+    ToolBar1->addWidget(Memo2);
+}
+
+void TForm1::CreateCommands()
+{
+    for (const CommandSpec &spec : Commands()) {
+        auto *button = new QPushButton(spec.caption, this);
+        button->setObjectName(spec.name);
+        this->*spec.button = button;
+        OnEvent(button, &QPushButton::clicked, this, spec.handler, m_errors);
+    }
+}
+
+void TForm1::CreateGrids()
+{
+    for (const GridSpec &spec : Grids()) {
+        auto *grid = new TStringGrid(spec.colCount, spec.rowCount, spec.colWidths, spec.editable, this);
+        grid->setObjectName(spec.name);
+        grid->setAccessibleName(spec.accessibleName);
+        this->*spec.grid = grid;
+    }
+}
+
+void TForm1::ConnectGridFocus()
+{
+    for (TStringGrid *grid : {sGridAsk, sgridTrade, sgridTransaction}) {
+        OnEvent(grid, &TStringGrid::Enter, this, &TForm1::sGridAskEnter, m_errors);
+        OnEvent(grid, &TStringGrid::Exit, this, &TForm1::sGridAskExit, m_errors);
+    }
+    OnEvent(sGridBid, &TStringGrid::Enter, this, &TForm1::sGridBidEnter, m_errors);
+    OnEvent(sGridBid, &TStringGrid::Exit, this, &TForm1::sGridBidExit, m_errors);
+}
+
+QWidget *TForm1::CreateCommandRow()
+{
+    auto *row = new QWidget(this);
+    row->setFixedHeight(38);
+    lbl1 = new QLabel(u"lbl1"_s, row);
+    lbl1->setObjectName(u"lbl1"_s);
+    lbl1->setMinimumWidth(60);
+    chkTradeAccount = new QCheckBox(u"Show All my asset's trades"_s, row);
+    chkTradeAccount->setObjectName(u"chkTradeAccount"_s);
+    Label1 = new QLabel(u"Ask Oders account:"_s, row);
+    Label1->setObjectName(u"Label1"_s);
+    Label2 = new QLabel(u"Bid Oders"_s, row);
+    Label2->setObjectName(u"Label2"_s);
+
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(6, 0, 6, 0);
+    for (QWidget *control : std::initializer_list<QWidget *>{btnAssetIds, cmdTrade, cmdTrans, lbl1, cmdOpenfile,
+                                                             Button1, chkTradeAccount, Label1, Label2})
+        layout->addWidget(control);
+    layout->addStretch(1);
+    return row;
+}
+
+namespace {
+
+// Two buttons side by side, left aligned, over an order book.
+QHBoxLayout *ButtonRow(QWidget *first, QWidget *second)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(first);
+    row->addWidget(second);
+    row->addStretch(1);
+    return row;
+}
+
+QWidget *NewTabSheet(const QString &name)
+{
+    auto *sheet = new QWidget;
+    sheet->setObjectName(name);
+    return sheet;
+}
+
+} // namespace
+
+// The asset grid on the left, the ask book near the top and the bid book in the lower half on the right.
+QWidget *TForm1::CreateTabSheet1()
+{
+    QWidget *sheet = NewTabSheet(u"TabSheet1"_s);
+    sGridAsk->setFixedSize(485, 228);
+    sGridBid->setFixedSize(485, 266);
+
+    auto *orderBooks = new QVBoxLayout;
+    orderBooks->addLayout(ButtonRow(btnGetAsk, cmdCancelAskOrder));
+    orderBooks->addWidget(sGridAsk);
+    orderBooks->addStretch(1);
+    orderBooks->addLayout(ButtonRow(btnBid, cmdCancelBidOrder));
+    orderBooks->addWidget(sGridBid);
+
+    auto *layout = new QHBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sGrid, 1);
+    layout->addLayout(orderBooks);
+    return sheet;
+}
+
+// The trade grid and under it the memo that shows request URLs and replies.
+QWidget *TForm1::CreateTabSheet2()
+{
+    QWidget *sheet = NewTabSheet(u"TabSheet2"_s);
+    Memo1 = new TMemo(sheet);
+    Memo1->setObjectName(u"Memo1"_s);
+    Memo1->setAccessibleName(u"Requests and replies"_s);
+    Memo1->setFont(TahomaFont(11));
+    Memo1->SetWordWrap(false);
+    Memo1->SetWantReturns(false);
+    Memo1->setFixedSize(601, 158);
+
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sgridTrade, 1);
+    layout->addWidget(Memo1, 0, Qt::AlignLeft);
+    return sheet;
+}
+
+QWidget *TForm1::CreateTabSheet3()
+{
+    QWidget *sheet = NewTabSheet(u"TabSheet3"_s);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sgridTransaction);
+    return sheet;
+}

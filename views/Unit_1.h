@@ -1,0 +1,153 @@
+#pragma once
+
+#include "node/jsonreply.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class GeneralErrorHandler;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TDataNxt;
+class TIssueAssetFrm;
+class TMemo;
+class TPlaceOrderFrm;
+class TSettingFrm;
+class TStringGrid;
+class TtransferFrm;
+class UserMessages;
+
+// The dialogs the main window opens. They are created after it and live as long as it does.
+struct TForm1Dialogs
+{
+    TSettingFrm *SettingFrm = nullptr;
+    TIssueAssetFrm *IssueAssetFrm = nullptr;
+    TPlaceOrderFrm *PlaceOrderFrm = nullptr;
+    TtransferFrm *transferFrm = nullptr;
+};
+
+// The main window: tool bar, command row and the three tab pages with the five grids.
+// Its handlers are spread over one source file per view.
+class TForm1 final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Builds the window and runs FormCreate, which must not need the data module:
+    // the data module is created after the main window.
+    TForm1(UserMessages &messages, GeneralErrorHandler &errors, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Resolves the tool bar's pictures from the data module's ImageList1.
+    void AttachDataModule(TDataNxt &dataNxt);
+    void AttachDialogs(const TForm1Dialogs &dialogs);
+
+    // Tool bar.
+    void btnTelReserClick();
+    void ToolButton10Click();
+    void ToolButton5Click();
+    void btnArrangeClick();
+    void ToolButton12Click();
+    void ToolButton4Click();
+    // Command row and the order books.
+    void btnAssetIdsClick();
+    void cmdTradeClick();
+    void cmdTransClick();
+    void cmdOpenfileClick();
+    void Button1Click();
+    void btnGetAskClick();
+    void btnBidClick();
+    void cmdCancelAskOrderClick();
+    void cmdCancelBidOrderClick();
+    // Focus of the grids.
+    void sGridAskEnter();
+    void sGridAskExit();
+    void sGridBidEnter();
+    void sGridBidExit();
+
+    // Record lookups through the data module's shared client. js holds the reply object of a
+    // good reply, else none; handleReply runs with it also when the request failed, and only
+    // then does the failure go on. QueryNxtTransaction puts the URL into Memo1 before sending.
+    void QueryNxtObject(int kind, const QString &id, const std::function<void(const JsonReply &)> &handleReply);
+    void QueryNxtTransaction(int kind, const QString &id, const std::function<void(const JsonReply &)> &handleReply);
+
+    // The private counters, readable for the views' callers and tests.
+    bool AskFocused() const { return bAskFocused; }
+    qint32 AssetCount() const { return nAssetCount; }
+    qint32 AskCount() const { return nAskCount; }
+    qint32 BidCount() const { return nBidCount; }
+    qint32 TransCount() const { return nTransCount; }
+    qint32 LastAssetRow() const { return nLastAssetRow; }
+
+private:
+    struct ToolButtonSpec;
+    struct CommandSpec;
+    struct GridSpec;
+    static const std::vector<ToolButtonSpec> &ToolButtons();
+    static const std::vector<CommandSpec> &Commands();
+    static const std::vector<GridSpec> &Grids();
+
+    void FormCreate();
+    void CreateToolBar();
+    void CreateCommands();
+    void CreateGrids();
+    QWidget *CreateCommandRow();
+    QWidget *CreateTabSheet1();
+    QWidget *CreateTabSheet2();
+    QWidget *CreateTabSheet3();
+    void ConnectGridFocus();
+
+    TDataNxt &DataNxt() const; // raises while the data module is not attached yet
+    const TForm1Dialogs &Dialogs() const; // raises while the dialogs are not attached yet
+
+    JsonReply js; // the most recent reply object of the views and lookups, or none
+
+    UserMessages &m_messages;
+    GeneralErrorHandler &m_errors;
+    TDataNxt *m_dataNxt = nullptr;
+    TForm1Dialogs m_dialogs;
+
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *btnTelReser = nullptr;
+    QToolButton *ToolButton10 = nullptr;
+    QToolButton *ToolButton5 = nullptr;
+    QToolButton *btnArrange = nullptr;
+    QToolButton *ToolButton12 = nullptr;
+    QToolButton *ToolButton4 = nullptr;
+    TMemo *Memo2 = nullptr;
+
+    QPushButton *btnAssetIds = nullptr;
+    QPushButton *cmdTrade = nullptr;
+    QPushButton *cmdTrans = nullptr;
+    QLabel *lbl1 = nullptr;
+    QPushButton *cmdOpenfile = nullptr;
+    QPushButton *Button1 = nullptr;
+    QCheckBox *chkTradeAccount = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+
+    QTabWidget *PageControl2 = nullptr;
+    TStringGrid *sGrid = nullptr;
+    TStringGrid *sGridAsk = nullptr;
+    TStringGrid *sGridBid = nullptr;
+    TStringGrid *sgridTrade = nullptr;
+    TStringGrid *sgridTransaction = nullptr;
+    QPushButton *btnGetAsk = nullptr;
+    QPushButton *cmdCancelAskOrder = nullptr;
+    QPushButton *btnBid = nullptr;
+    QPushButton *cmdCancelBidOrder = nullptr;
+    TMemo *Memo1 = nullptr;
+
+    bool bAskFocused = false;
+    qint32 nAssetCount = 0;
+    qint32 nAskCount = 0;
+    qint32 nBidCount = 0;
+    qint32 nTransCount = 0;
+    qint32 nLastAssetRow = 0;
+};

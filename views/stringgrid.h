@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QTableView>
+
+class StringGridModel;
+
+// The string grid the forms are built with: one fixed header row (row 0, shown as the
+// horizontal header), no fixed column, row height 24, cell lines, range selection.
+// Cells are addressed (col, row) with row 0 the header; grid row r >= 1 is table row r - 1.
+class TStringGrid final : public QTableView
+{
+    Q_OBJECT
+
+public:
+    TStringGrid(int colCount, int rowCount, const QList<int> &colWidths, bool editable, QWidget *parent = nullptr);
+
+    QString Cells(int col, int row) const; // empty text outside the grid
+    // Raises Exception "Grid index out of range" outside the grid.
+    void SetCells(int col, int row, const QString &text);
+
+    int ColCount() const;
+    int RowCount() const; // header row included
+    int Row() const;      // the current row, 1 or more
+    void SetRow(int row);
+    void Repaint();       // paints the grid at once, also inside a handler that blocks the loop
+
+signals:
+    // The focus entered or left the grid from or to another control of its window.
+    void Enter();
+    void Exit();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool IsMoveBetweenControls(const QFocusEvent *event) const;
+
+    StringGridModel *m_model;
+};

@@ -1,0 +1,79 @@
+#include "views/stringgridmodel.h"
+
+StringGridModel::StringGridModel(int colCount, int dataRowCount, bool editable, QObject *parent)
+    : QAbstractTableModel(parent), m_colCount(colCount), m_editable(editable), m_rows(size_t(dataRowCount))
+{
+    m_header.resize(colCount);
+}
+
+int StringGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int StringGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_colCount;
+}
+
+QVariant StringGridModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const QString cell = text(index.column(), index.row());
+    return cell.isEmpty() && role == Qt::DisplayRole ? QVariant() : QVariant(cell);
+}
+
+bool StringGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    setText(index.column(), index.row(), value.toString());
+    return true;
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return headerText(section);
+}
+
+Qt::ItemFlags StringGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    return m_editable ? flags | Qt::ItemIsEditable : flags;
+}
+
+QString StringGridModel::text(int col, int dataRow) const
+{
+    if (col < 0 || dataRow < 0 || size_t(dataRow) >= m_rows.size())
+        return {};
+    return m_rows[size_t(dataRow)].value(col);
+}
+
+void StringGridModel::setText(int col, int dataRow, const QString &text)
+{
+    QStringList &row = m_rows.at(size_t(dataRow));
+    if (row.isEmpty()) {
+        if (text.isEmpty())
+            return;
+        row.resize(m_colCount);
+    }
+    row[col] = text;
+    const QModelIndex cell = index(dataRow, col);
+    emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+}
+
+QString StringGridModel::headerText(int col) const
+{
+    return m_header.value(col);
+}
+
+void StringGridModel::setHeaderText(int col, const QString &text)
+{
+    m_header[col] = text;
+    emit headerDataChanged(Qt::Horizontal, col, col);
+}

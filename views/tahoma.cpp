@@ -1,0 +1,12 @@
+#include "views/tahoma.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+QFont TahomaFont(int pointSize)
+{
+    QFont font(u"Tahoma"_s, pointSize);
+    font.setFamilies({u"Tahoma"_s, u"DejaVu Sans Condensed"_s, u"Liberation Sans Narrow"_s});
+    return font;
+}
