@@ -2,6 +2,7 @@
 
 #include "app/dataNext.h"
 #include "app/usermessages.h"
+#include "views/focusmove.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -106,14 +107,12 @@ void TSettingFrm::showEvent(QShowEvent *event)
     edtNode->setFocus(Qt::OtherFocusReason);
 }
 
-// Leaving edtMin for another control of the dialog; window activation and pop-ups do not count,
-// or the error box of a bad number would set off the same check again.
+// Leaving edtMin for another control of the dialog. Window activation does not count, or the
+// error box of a bad number would set off the same check again.
 bool TSettingFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == edtMin && event->type() == QEvent::FocusOut && !m_opening) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            RunHandler(m_services.Errors, [this] { edtMinExit(); });
-    }
+    if (watched == edtMin && event->type() == QEvent::FocusOut && !m_opening
+        && MovesFocusBetweenControls(*static_cast<QFocusEvent *>(event)))
+        RunHandler(m_services.Errors, [this] { edtMinExit(); });
     return TModalForm::eventFilter(watched, event);
 }

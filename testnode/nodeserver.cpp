@@ -101,6 +101,9 @@ NodeServer::NodeServer(SimulatedNode &node, ServerOptions options) : m_node(node
     // Enough workers for a few clients that keep their connections open.
     m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
     m_server.set_keep_alive_max_count(1000000);
+    // Headers and body go out in separate writes; without this a kept-alive client waits for
+    // the delayed acknowledgement of the first before it sees the second.
+    m_server.set_tcp_nodelay(true);
     m_server.set_payload_max_length(maxBodySize);
 
     const auto answerGet = [this](const httplib::Request &request, httplib::Response &response) {

@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-struct TForm1::ToolButtonSpec
+struct TForm1::ToolButtonDef
 {
     QToolButton *TForm1::*button;
     QString name;
@@ -29,7 +29,7 @@ struct TForm1::ToolButtonSpec
     void (TForm1::*handler)();
 };
 
-struct TForm1::CommandSpec
+struct TForm1::CommandDef
 {
     QPushButton *TForm1::*button;
     QString name;
@@ -37,7 +37,7 @@ struct TForm1::CommandSpec
     void (TForm1::*handler)();
 };
 
-struct TForm1::GridSpec
+struct TForm1::GridDef
 {
     TStringGrid *TForm1::*grid;
     QString name;
@@ -49,9 +49,9 @@ struct TForm1::GridSpec
     QStringList headers; // row 0 by column, written by FormCreate
 };
 
-const std::vector<TForm1::ToolButtonSpec> &TForm1::ToolButtons()
+const std::vector<TForm1::ToolButtonDef> &TForm1::ToolButtons()
 {
-    static const std::vector<ToolButtonSpec> buttons{
+    static const std::vector<ToolButtonDef> buttons{
         {&TForm1::btnTelReser, u"btnTelReser"_s, u"Issue Asset"_s, u"开手牌"_s, 0, &TForm1::btnTelReserClick},
         {&TForm1::ToolButton10, u"ToolButton10"_s, u"Place Order"_s, {}, 4, &TForm1::ToolButton10Click},
         {&TForm1::ToolButton5, u"ToolButton5"_s, u"Answer-Transfer"_s, {}, 3, &TForm1::ToolButton5Click},
@@ -62,9 +62,9 @@ const std::vector<TForm1::ToolButtonSpec> &TForm1::ToolButtons()
     return buttons;
 }
 
-const std::vector<TForm1::CommandSpec> &TForm1::Commands()
+const std::vector<TForm1::CommandDef> &TForm1::Commands()
 {
-    static const std::vector<CommandSpec> commands{
+    static const std::vector<CommandDef> commands{
         {&TForm1::btnAssetIds, u"btnAssetIds"_s, u"Get Assetids"_s, &TForm1::btnAssetIdsClick},
         {&TForm1::cmdTrade, u"cmdTrade"_s, u"Trade by Asset"_s, &TForm1::cmdTradeClick},
         {&TForm1::cmdTrans, u"cmdTrans"_s, u"transaction by account"_s, &TForm1::cmdTransClick},
@@ -78,10 +78,10 @@ const std::vector<TForm1::CommandSpec> &TForm1::Commands()
     return commands;
 }
 
-const std::vector<TForm1::GridSpec> &TForm1::Grids()
+const std::vector<TForm1::GridDef> &TForm1::Grids()
 {
     static const QStringList orderHeaders{u"OrderId"_s, u"AssetId"_s, u"Account"_s, u"Quantity"_s, u"Price"_s};
-    static const std::vector<GridSpec> grids{
+    static const std::vector<GridDef> grids{
         {&TForm1::sGrid, u"sGrid"_s, u"Assets"_s, 5, 10000, {140, 85, 133, 51, 38}, true,
          {u"AssetId"_s, u"Name"_s, u"Account"_s, u"Quantity"_s}},
         {&TForm1::sGridAsk, u"sGridAsk"_s, u"Ask orders"_s, 5, 500, {130, 108, 110, 51, 60}, true, orderHeaders},
@@ -135,17 +135,17 @@ void TForm1::FormCreate()
     nAssetCount = 0;
     nBidCount = 0;
     nAskCount = 0;
-    for (const GridSpec &spec : Grids()) {
-        for (int col = 0; col < spec.headers.size(); ++col)
-            (this->*spec.grid)->SetCells(col, 0, spec.headers[col]);
+    for (const GridDef &def : Grids()) {
+        for (int col = 0; col < def.headers.size(); ++col)
+            (this->*def.grid)->SetCells(col, 0, def.headers[col]);
     }
 }
 
 void TForm1::AttachDataModule(TDataNxt &dataNxt)
 {
     m_dataNxt = &dataNxt;
-    for (const ToolButtonSpec &spec : ToolButtons())
-        (this->*spec.button)->setIcon(QIcon(dataNxt.ImageList1.value(spec.picture)));
+    for (const ToolButtonDef &def : ToolButtons())
+        (this->*def.button)->setIcon(QIcon(dataNxt.ImageList1.value(def.picture)));
 }
 
 void TForm1::AttachDialogs(const TForm1Dialogs &dialogs)
@@ -181,18 +181,18 @@ void TForm1::CreateToolBar()
     ToolBar1->setPalette(palette);
     ToolBar1->setAutoFillBackground(true);
 
-    for (const ToolButtonSpec &spec : ToolButtons()) {
+    for (const ToolButtonDef &def : ToolButtons()) {
         auto *button = new QToolButton(ToolBar1);
-        button->setObjectName(spec.name);
-        button->setText(spec.caption);
-        button->setToolTip(spec.hint);
+        button->setObjectName(def.name);
+        button->setText(def.caption);
+        button->setToolTip(def.hint);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(32, 32));
         button->setFixedSize(88, 52);
         button->setAutoRaise(true);
         ToolBar1->addWidget(button);
-        this->*spec.button = button;
-        OnEvent(button, &QToolButton::clicked, this, spec.handler, m_errors);
+        this->*def.button = button;
+        OnEvent(button, &QToolButton::clicked, this, def.handler, m_errors);
     }
 
     Memo2 = new TMemo(ToolBar1);
@@ -204,21 +204,21 @@ void TForm1::CreateToolBar()
 
 void TForm1::CreateCommands()
 {
-    for (const CommandSpec &spec : Commands()) {
-        auto *button = new QPushButton(spec.caption, this);
-        button->setObjectName(spec.name);
-        this->*spec.button = button;
-        OnEvent(button, &QPushButton::clicked, this, spec.handler, m_errors);
+    for (const CommandDef &def : Commands()) {
+        auto *button = new QPushButton(def.caption, this);
+        button->setObjectName(def.name);
+        this->*def.button = button;
+        OnEvent(button, &QPushButton::clicked, this, def.handler, m_errors);
     }
 }
 
 void TForm1::CreateGrids()
 {
-    for (const GridSpec &spec : Grids()) {
-        auto *grid = new TStringGrid(spec.colCount, spec.rowCount, spec.colWidths, spec.editable, this);
-        grid->setObjectName(spec.name);
-        grid->setAccessibleName(spec.accessibleName);
-        this->*spec.grid = grid;
+    for (const GridDef &def : Grids()) {
+        auto *grid = new TStringGrid(def.colCount, def.rowCount, def.colWidths, def.editable, this);
+        grid->setObjectName(def.name);
+        grid->setAccessibleName(def.accessibleName);
+        this->*def.grid = grid;
     }
 }
 

@@ -86,12 +86,12 @@ public:
     qint32 LastAssetRow() const { return nLastAssetRow; }
 
 private:
-    struct ToolButtonSpec;
-    struct CommandSpec;
-    struct GridSpec;
-    static const std::vector<ToolButtonSpec> &ToolButtons();
-    static const std::vector<CommandSpec> &Commands();
-    static const std::vector<GridSpec> &Grids();
+    struct ToolButtonDef;
+    struct CommandDef;
+    struct GridDef;
+    static const std::vector<ToolButtonDef> &ToolButtons();
+    static const std::vector<CommandDef> &Commands();
+    static const std::vector<GridDef> &Grids();
 
     void FormCreate();
     void CreateToolBar();

@@ -1,6 +1,7 @@
 #include "views/stringgrid.h"
 
 #include "app/error.h"
+#include "views/focusmove.h"
 #include "views/stringgridmodel.h"
 
 #include <QApplication>
@@ -105,10 +106,10 @@ void TStringGrid::focusOutEvent(QFocusEvent *event)
         emit Exit();
 }
 
-// Window activation, pop-ups and the grid's own cell editor are no move between controls.
+// Moving into or out of the grid's own cell editor is no move between controls either.
 bool TStringGrid::IsMoveBetweenControls(const QFocusEvent *event) const
 {
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    if (!MovesFocusBetweenControls(*event))
         return false;
     const QWidget *other = QApplication::focusWidget();
     return other == nullptr || other == this || !isAncestorOf(other);

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -50,6 +51,8 @@ private slots:
     void gridFocusSetsTheAskFlag_data();
     void gridFocusSetsTheAskFlag();
     void handlerFailureReachesTheGeneralErrorHandler();
+    void qtSeamsShowModalBoxes_data();
+    void qtSeamsShowModalBoxes();
     void exitEndsTheApplication();
 
 private:
@@ -398,6 +401,42 @@ void TestMainWindow::handlerFailureReachesTheGeneralErrorHandler()
     QCOMPARE(m_app->seams.errorTexts().size(), 2);
     QVERIFY(m_app->seams.errorTexts().first().startsWith(u"the handler failed"_s));
     QVERIFY(!m_app->seams.errorTexts().first().contains(u"never shown"_s));
+}
+
+void TestMainWindow::qtSeamsShowModalBoxes_data()
+{
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::newRow("message") << false << QMessageBox::Information;
+    QTest::newRow("general error") << true << QMessageBox::Critical;
+}
+
+// The running program's seams: a modal box titled with the application's name, showing the text.
+void TestMainWindow::qtSeamsShowModalBoxes()
+{
+    QFETCH(bool, error);
+    QFETCH(QMessageBox::Icon, icon);
+    QCoreApplication::setApplicationName(u"Zentravo"_s);
+
+    QString title, text;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, &m_app->program.Form1(), [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        shownIcon = box->icon();
+        box->accept();
+    });
+    QtUserMessages messages;
+    QtGeneralErrorHandler errors;
+    if (error)
+        errors.ShowException(u"Connection refused"_s);
+    else
+        messages.ShowMessage(u"cancel succeed !"_s);
+    QCOMPARE(title, u"Zentravo"_s);
+    QCOMPARE(text, error ? u"Connection refused"_s : u"cancel succeed !"_s);
+    QCOMPARE(shownIcon, icon);
 }
 
 void TestMainWindow::exitEndsTheApplication()

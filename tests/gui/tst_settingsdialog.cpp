@@ -36,6 +36,7 @@ private slots:
 
     void opensWithTheCurrentSettings();
     void masksTheSecretPhrase();
+    void tabOrder();
     void leavingAssetMinChoosesANodeProfile_data();
     void leavingAssetMinChoosesANodeProfile();
     void okCommitsTheEdits_data();
@@ -48,7 +49,7 @@ private:
         return TestProgram::findIn<QLineEdit>(m_app->program.SettingFrm(), name);
     }
     void type(const QString &editName, const QString &text) const;
-    void leave(const QString &editName) const;
+    void leave(const QString &editName, Qt::FocusReason reason) const;
     EditTexts editTexts() const;
     // Opens the dialog with "Setting", runs act in it, then closes it with the named button.
     bool runDialog(const std::function<void()> &act, const QString &closeWith);
@@ -75,10 +76,10 @@ void TestSettingsDialog::type(const QString &editName, const QString &text) cons
     QTest::keyClicks(target, text);
 }
 
-// What the dialog sees when the user tabs away from the edit.
-void TestSettingsDialog::leave(const QString &editName) const
+// What the dialog sees when the focus leaves the edit.
+void TestSettingsDialog::leave(const QString &editName, Qt::FocusReason reason) const
 {
-    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QFocusEvent focusOut(QEvent::FocusOut, reason);
     QApplication::sendEvent(edit(editName), &focusOut);
 }
 
@@ -129,25 +130,42 @@ void TestSettingsDialog::masksTheSecretPhrase()
     QVERIFY(!displayed.contains(u"secret"_s));
 }
 
+void TestSettingsDialog::tabOrder()
+{
+    const QStringList expected{u"edtNode"_s, u"edtAccount"_s, u"edtSecretPhrase"_s, u"BitBtn1"_s,
+                               u"BitBtn2"_s, u"edtMin"_s, u"edtMax"_s};
+    QStringList chain;
+    QWidget *widget = edit(u"edtNode"_s);
+    do {
+        if (expected.contains(widget->objectName()))
+            chain << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != edit(u"edtNode"_s) && chain.size() <= expected.size());
+    QCOMPARE(chain, expected);
+}
+
 // The user fills the first three edits, types into "Asset  Min", leaves it and then cancels.
 void TestSettingsDialog::leavingAssetMinChoosesANodeProfile_data()
 {
     QTest::addColumn<QString>("minText");
+    QTest::addColumn<Qt::FocusReason>("reason");
     QTest::addColumn<int>("profile"); // 0: no profile chosen
     QTest::addColumn<bool>("conversionError");
 
-    QTest::newRow("7: local node") << u"7"_s << 7 << false;
-    QTest::newRow("1: first profile") << u"1"_s << 1 << false;
-    QTest::newRow("8: last profile") << u"8"_s << 8 << false;
-    QTest::newRow("9: beyond the profiles") << u"9"_s << 0 << false;
-    QTest::newRow("0: before the profiles") << u"0"_s << 0 << false;
-    QTest::newRow("-7: negative") << u"-7"_s << 0 << false;
-    QTest::newRow("abc: not a number") << u"abc"_s << 0 << true;
+    QTest::newRow("7: local node") << u"7"_s << Qt::TabFocusReason << 7 << false;
+    QTest::newRow("1: first profile") << u"1"_s << Qt::MouseFocusReason << 1 << false;
+    QTest::newRow("8: last profile") << u"8"_s << Qt::BacktabFocusReason << 8 << false;
+    QTest::newRow("9: beyond the profiles") << u"9"_s << Qt::TabFocusReason << 0 << false;
+    QTest::newRow("0: before the profiles") << u"0"_s << Qt::TabFocusReason << 0 << false;
+    QTest::newRow("-7: negative") << u"-7"_s << Qt::TabFocusReason << 0 << false;
+    QTest::newRow("abc: not a number") << u"abc"_s << Qt::TabFocusReason << 0 << true;
+    QTest::newRow("7, window deactivated: no exit") << u"7"_s << Qt::ActiveWindowFocusReason << 0 << false;
 }
 
 void TestSettingsDialog::leavingAssetMinChoosesANodeProfile()
 {
     QFETCH(QString, minText);
+    QFETCH(Qt::FocusReason, reason);
     QFETCH(int, profile);
     QFETCH(bool, conversionError);
     const TDataNxt &data = m_app->program.DataNxt();
@@ -160,7 +178,7 @@ void TestSettingsDialog::leavingAssetMinChoosesANodeProfile()
             type(u"edtAccount"_s, typed.account);
             type(u"edtSecretPhrase"_s, typed.secretPhrase);
             type(u"edtMin"_s, typed.min);
-            leave(u"edtMin"_s);
+            leave(u"edtMin"_s, reason);
             afterLeaving = editTexts();
         },
         u"BitBtn2"_s));
