@@ -34,7 +34,7 @@ qint64 MillisecondsBetween(TDateTime a, TDateTime b); // absolute, whole millise
 qint64 SecondsBetween(TDateTime a, TDateTime b);      // MillisecondsBetween / 1000, fraction dropped
 TDateTime IncMilliseconds(TDateTime value, qint64 milliseconds);
 
-// The wall-clock fields of a QDateTime as they read in its own time spec, and back. The
+// The wall-clock fields of a QDateTime as they read in its own time zone setting, and back. The
 // QDateTime made from a value is marked UTC only so that no zone rule moves its fields.
 TDateTime DateTimeFromQDateTime(const QDateTime &dateTime);
 QDateTime QDateTimeFromDateTime(TDateTime value);

@@ -1,5 +1,7 @@
 #include "nxtcrypto.h"
 
+#include "textcodec.h"
+
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
@@ -98,18 +100,9 @@ bool fromHex(std::string_view hex, std::uint8_t *out, std::size_t size)
 {
     if (hex.size() != size * 2)
         return false;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (std::size_t i = 0; i < size; ++i) {
-        const int high = nibble(hex[2 * i]);
-        const int low = nibble(hex[2 * i + 1]);
+        const int high = text::hexValue(hex[2 * i]);
+        const int low = text::hexValue(hex[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         out[i] = std::uint8_t(high << 4 | low);

@@ -26,4 +26,7 @@ std::string_view javaTrim(std::string_view text);
 
 std::string asciiLower(std::string_view text);
 
+// The value of one hexadecimal digit, -1 for any other character.
+int hexValue(char c);
+
 } // namespace testnode::text
