@@ -28,7 +28,8 @@ public:
     TDataNxt &operator=(const TDataNxt &) = delete;
 
     // One line to the log file "<nLog>.log", created at the first line of the run.
-    // Raises EFileError when the file cannot be created or written; the next call tries again.
+    // Raises EFileError when the file cannot be created or written. A file that could not be
+    // created is tried again at the next call; a failed write leaves the open file in place.
     void InsLog(const QString &msg);
 
     QString myHttp;       // request prefix: NxtNode followed by "/nxt?"

@@ -8,6 +8,7 @@ namespace {
 void ShowBox(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // reply texts are shown as they came, never rendered as markup
     box.exec();
 }
 

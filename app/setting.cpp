@@ -2,7 +2,7 @@
 
 #include "app/dataNext.h"
 #include "app/usermessages.h"
-#include "views/focusmove.h"
+#include "app/focusmove.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

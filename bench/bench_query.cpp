@@ -3,17 +3,15 @@
 #include "node/httpclient.h"
 #include "node/nxtlookups.h"
 
+#include "testnodeprocess.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -45,41 +43,6 @@ std::string bareGet(const std::string &url)
     return body;
 }
 
-// Starts the node on a free port; returns its base URL, or empty text.
-QString startNode(QProcess &node)
-{
-    const QByteArray binary = qgetenv("ZENTRAVO_TESTNODE");
-    if (binary.isEmpty()) {
-        std::fprintf(stderr, "bench_query: set ZENTRAVO_TESTNODE to the zentravo-testnode binary\n");
-        return {};
-    }
-    node.setProgram(QString::fromLocal8Bit(binary));
-    node.setArguments({u"--port"_s, u"0"_s, u"--seed"_s, u"demo"_s});
-    node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    node.start();
-    if (!node.waitForStarted(10000))
-        return {};
-    static const QRegularExpression listening(u"listening on 127\\.0\\.0\\.1:(\\d+)"_s);
-    QByteArray output;
-    const QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && node.waitForReadyRead(int(deadline.remainingTime()))) {
-        output += node.readAllStandardOutput();
-        const auto match = listening.match(QString::fromUtf8(output));
-        if (match.hasMatch())
-            return u"http://127.0.0.1:"_s + match.captured(1);
-    }
-    return {};
-}
-
-void stopNode(QProcess &node)
-{
-    node.terminate();
-    if (!node.waitForFinished(5000)) {
-        node.kill();
-        node.waitForFinished(5000);
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,21 +50,21 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_ALL);
 
-    QProcess node;
-    const QString base = startNode(node);
-    if (base.isEmpty()) {
-        std::fprintf(stderr, "bench_query: the node did not start\n");
+    TestNodeProcess::Options options;
+    options.seed = u"demo"_s;
+    options.record = false; // both loops would pay for a line written per request
+    TestNodeProcess node(options);
+    if (!node.start()) {
+        std::fprintf(stderr, "bench_query: the node did not start: %s\n", qPrintable(node.errorString()));
         return 1;
     }
-    const auto ids = nlohmann::json::parse(bareGet(QString(base + u"/nxt?requestType=getAssetIds"_s).toStdString()), nullptr,
-                                           false);
+    const auto ids = nlohmann::json::parse(node.api(u"requestType=getAssetIds"_s).toStdString(), nullptr, false);
     if (!ids.is_object() || !ids.contains("assetIds") || ids["assetIds"].empty()) {
         std::fprintf(stderr, "bench_query: the node lists no asset\n");
-        stopNode(node);
         return 1;
     }
     const QString assetId = QString::fromStdString(ids["assetIds"][0].get<std::string>());
-    const QString myHttp = base + u"/nxt?"_s;
+    const QString myHttp = node.baseUrl() + u"/nxt?"_s;
     const std::string bareUrl = QString(myHttp + u"requestType=getAsset&asset="_s + assetId).toStdString();
 
     HttpClient http;
@@ -122,7 +85,7 @@ int main(int argc, char **argv)
             bareGood += bareGet(bareUrl).empty() ? 0 : 1;
         bareTime += Clock::now() - start;
     }
-    stopNode(node);
+    node.stop();
 
     if (good != kRequests || bareGood != kRequests) {
         std::fprintf(stderr, "bench_query: %d of %d lookups and %d of %d bare requests succeeded\n", good, kRequests,

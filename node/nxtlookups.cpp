@@ -44,7 +44,7 @@ void lookUp(HttpClient &http, const QString &myHttp, const RecordRequest &reques
         urlBuilt(url);
     RunWithFinally(
         [&] {
-            RunCheckedRequest(http, url, LeftoverConnection::Close, [&js](const CheckedReply &reply) {
+            RunCheckedRequest(http, url, LeftoverConnectionFor(request.requestType), [&js](const CheckedReply &reply) {
                 if (reply.outcome == ReplyOutcome::GoodReply)
                     js = reply.object;
             });

@@ -12,8 +12,15 @@ class HttpClient;
 // A failure of after replaces it, as a failure in a finally block does.
 void RunWithFinally(const std::function<void()> &body, const std::function<void()> &after);
 
+// What a command shows when it finds no usable reply object.
+QString JsNotAssignedMessage(); // "error: js not assigned!"
+
 // Whether a request first closes a connection that the shared client still holds open.
 enum class LeftoverConnection { Keep, Close };
+
+// The request types of the windows that close a leftover connection before they are sent;
+// every other request keeps it.
+LeftoverConnection LeftoverConnectionFor(const QString &requestType);
 
 // The request step: GET url through http (closing a leftover connection first when asked), then
 // hand the reply text to handleReply, also when the GET failed (with empty text). A GET failure

@@ -21,12 +21,27 @@ const char *orderIdsKey(Side side)
     return side == Side::Ask ? "askOrderIds" : "bidOrderIds";
 }
 
-const Asset &requiredAsset(const Ledger &ledger, const RequestParams &params)
+const Asset &knownAsset(const Ledger &ledger, Id id)
 {
-    const Asset *asset = ledger.asset(requiredId(params, "asset"));
+    const Asset *asset = ledger.asset(id);
     if (!asset)
         failUnknown("asset");
     return *asset;
+}
+
+const Asset &requiredAsset(const Ledger &ledger, const RequestParams &params)
+{
+    return knownAsset(ledger, requiredId(params, "asset"));
+}
+
+// getTrades only parses the id and leaves 0 to the lookup, so 0 is an unknown asset there,
+// not an incorrect one.
+const Asset &tradedAsset(const Ledger &ledger, const RequestParams &params)
+{
+    const numbers::ParsedId id = numbers::parseUnsignedId(required(params, "asset"));
+    if (id.status != numbers::IdStatus::Ok)
+        failIncorrect("asset");
+    return knownAsset(ledger, id.value);
 }
 
 JsonObject getAssetIds(NodeState &state, const RequestParams &)
@@ -105,7 +120,7 @@ std::int32_t indexValue(const RequestParams &params, std::string_view name, std:
 
 JsonObject getTrades(NodeState &state, const RequestParams &params)
 {
-    const Asset &asset = requiredAsset(state.ledger, params);
+    const Asset &asset = tradedAsset(state.ledger, params);
     const std::int32_t firstIndex = std::max(0, indexValue(params, "firstIndex", 0));
     const std::int32_t lastIndex = indexValue(params, "lastIndex", std::numeric_limits<std::int32_t>::max());
     const std::vector<Trade> *trades = state.ledger.tradesOf(asset.id);

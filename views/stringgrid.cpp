@@ -1,7 +1,7 @@
 #include "views/stringgrid.h"
 
 #include "app/error.h"
-#include "views/focusmove.h"
+#include "app/focusmove.h"
 #include "views/stringgridmodel.h"
 
 #include <QApplication>

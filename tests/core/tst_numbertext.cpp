@@ -1,5 +1,7 @@
 #include "node/numbertext.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -11,6 +13,8 @@ class TestNumberText : public QObject
 private slots:
     void floatToText_data();
     void floatToText();
+    void floatToTextFollowsTheDefaultLocale_data();
+    void floatToTextFollowsTheDefaultLocale();
 };
 
 void TestNumberText::floatToText_data()
@@ -46,6 +50,32 @@ void TestNumberText::floatToText()
     QFETCH(QChar, separator);
     QFETCH(QString, text);
     QCOMPARE(FloatToText(value, separator), text);
+}
+
+void TestNumberText::floatToTextFollowsTheDefaultLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("German comma") << german << 1.5 << u"1,5"_s;
+    QTest::newRow("German negative") << german << -2.25 << u"-2,25"_s;
+    QTest::newRow("German exponent") << german << 1.25e20 << u"1,25E20"_s;
+    QTest::newRow("no German grouping") << german << 1234567.5 << u"1234567,5"_s;
+    QTest::newRow("English point") << QLocale(QLocale::English, QLocale::UnitedStates) << 1.5 << u"1.5"_s;
+}
+
+void TestNumberText::floatToTextFollowsTheDefaultLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+
+    // A failed comparison returns at once; the guard still puts the process's locale back.
+    const auto restore = qScopeGuard([previous = QLocale()] { QLocale::setDefault(previous); });
+    QLocale::setDefault(locale);
+    QCOMPARE(FloatToText(value), text);
 }
 
 QTEST_APPLESS_MAIN(TestNumberText)

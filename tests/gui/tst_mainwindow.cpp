@@ -407,8 +407,11 @@ void TestMainWindow::qtSeamsShowModalBoxes_data()
 {
     QTest::addColumn<bool>("error");
     QTest::addColumn<QMessageBox::Icon>("icon");
-    QTest::newRow("message") << false << QMessageBox::Information;
-    QTest::newRow("general error") << true << QMessageBox::Critical;
+    QTest::addColumn<QString>("shownText");
+    QTest::newRow("message") << false << QMessageBox::Information << u"cancel succeed !"_s;
+    QTest::newRow("general error") << true << QMessageBox::Critical << u"Connection refused"_s;
+    QTest::newRow("reply that looks like HTML") << false << QMessageBox::Information
+                                                << u"<html><body>Service unavailable</body></html>"_s;
 }
 
 // The running program's seams: a modal box titled with the application's name, showing the text.
@@ -416,26 +419,30 @@ void TestMainWindow::qtSeamsShowModalBoxes()
 {
     QFETCH(bool, error);
     QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QString, shownText);
     QCoreApplication::setApplicationName(u"Zentravo"_s);
 
     QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
     QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
     QTimer::singleShot(0, &m_app->program.Form1(), [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
         title = box->windowTitle();
         text = box->text();
+        format = box->textFormat();
         shownIcon = box->icon();
         box->accept();
     });
     QtUserMessages messages;
     QtGeneralErrorHandler errors;
     if (error)
-        errors.ShowException(u"Connection refused"_s);
+        errors.ShowException(shownText);
     else
-        messages.ShowMessage(u"cancel succeed !"_s);
+        messages.ShowMessage(shownText);
     QCOMPARE(title, u"Zentravo"_s);
-    QCOMPARE(text, error ? u"Connection refused"_s : u"cancel succeed !"_s);
+    QCOMPARE(text, shownText);
+    QCOMPARE(format, Qt::PlainText); // node replies are shown as they came, never rendered
     QCOMPARE(shownIcon, icon);
 }
 

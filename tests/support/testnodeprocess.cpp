@@ -43,9 +43,9 @@ bool TestNodeProcess::start()
         m_error = QStringLiteral("no temporary folder for the node's record");
         return false;
     }
-    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"),
-                          QStringLiteral("--seed"), m_options.seed,
-                          QStringLiteral("--record"), recordPath(m_dir)};
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seed"), m_options.seed};
+    if (m_options.record)
+        arguments << QStringLiteral("--record") << recordPath(m_dir);
     if (m_options.dateHeader)
         arguments << QStringLiteral("--date-header");
     if (m_options.blockIntervalMs > 0)

@@ -19,6 +19,7 @@ public:
         QString seed = QStringLiteral("empty"); // demo | empty | path of a seed file
         bool dateHeader = false;                // add a Date header to every reply
         int blockIntervalMs = 0;                // 0: each transaction confirmed in a block of its own at once
+        bool record = true;                     // false: no record file, for timings that should not pay for it
         QStringList extraArguments;
     };
 

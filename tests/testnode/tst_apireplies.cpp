@@ -79,6 +79,7 @@ void ApiRepliesTest::errorCatalogue_data()
 
     row("getAsset missing", q("requestType=getAsset"), error(3, R"(\"asset\" not specified)"));
     row("getAsset not a number", q("requestType=getAsset&asset=x"), error(4, R"(Incorrect \"asset\")"));
+    row("getAsset zero", q("requestType=getAsset&asset=0"), error(4, R"(Incorrect \"asset\")"));
     row("getAsset unknown", q("requestType=getAsset&asset=1"), error(5, "Unknown asset"));
     row("getAskOrderIds unknown asset", q("requestType=getAskOrderIds&asset=1"), error(5, "Unknown asset"));
     row("getBidOrderIds missing", q("requestType=getBidOrderIds"), error(3, R"(\"asset\" not specified)"));
@@ -91,6 +92,11 @@ void ApiRepliesTest::errorCatalogue_data()
         error(5, "Unknown account"));
     row("getTrades missing", q("requestType=getTrades"), error(3, R"(\"asset\" not specified)"));
     row("getTrades unknown", q("requestType=getTrades&asset=1"), error(5, "Unknown asset"));
+    row("getTrades zero is looked up", q("requestType=getTrades&asset=0"), error(5, "Unknown asset"));
+    row("getTrades not a number", q("requestType=getTrades&asset=x"), error(4, R"(Incorrect \"asset\")"));
+    row("getTrades negative", q("requestType=getTrades&asset=-1"), error(4, R"(Incorrect \"asset\")"));
+    row("getTrades 2^64", q("requestType=getTrades&asset=18446744073709551616"),
+        error(4, R"(Incorrect \"asset\")"));
 
     const QString issue = q("requestType=issueAsset&") + alice;
     row("issueAsset no phrase", q("requestType=issueAsset&name=abc"), error(3, R"(\"secretPhrase\" not specified)"));
