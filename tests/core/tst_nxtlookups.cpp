@@ -5,6 +5,8 @@
 #include "node/requeststep.h"
 
 #include "cannedserver.h"
+#include "demoids.h"
+#include "replymember.h"
 #include "testnodeprocess.h"
 
 #include <nlohmann/json.hpp>
@@ -15,8 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One lookup as a caller makes it: what its reply handling saw, in order ("none", or the
-// object's "name", or "{}"), the class of the failure that followed, and js afterwards.
+// One lookup as a caller makes it: what its reply handling saw, in order ("none", or the text
+// of one member of the object, or "{}" when it lacks that member), the class of the failure
+// that followed, and js afterwards.
 struct Lookup
 {
     QStringList seen;
@@ -24,13 +27,13 @@ struct Lookup
     JsonReply js;
 };
 
-Lookup queryObject(HttpClient &http, const QString &myHttp, int kind, const QString &id)
+Lookup queryObject(HttpClient &http, const QString &myHttp, int kind, const QString &id,
+                   const std::string &member = "name")
 {
     Lookup lookup;
     try {
-        QueryNxtObject(http, myHttp, kind, id, lookup.js, [&lookup](const JsonReply &js) {
-            lookup.seen << (!js ? u"none"_s : QString::fromStdString(js->value("name", std::string("{}"))));
-        });
+        QueryNxtObject(http, myHttp, kind, id, lookup.js,
+                       [&](const JsonReply &js) { lookup.seen << replyMemberText(js, member); });
     } catch (const Exception &e) {
         lookup.raised = e.className();
     }
@@ -66,7 +69,8 @@ private slots:
     void nodeFaultsEndTheLookup();
     void failedGetEndsTheLoop();
     void leftoverConnectionIsClosed();
-    void transactionUrlComesBeforeTheRequest();
+    void transactionLookup_data();
+    void transactionLookup();
     void unknownKindRaises();
 
 private:
@@ -75,6 +79,7 @@ private:
     TestNodeProcess m_node{demoSeed()};
     QString m_assetId;
     QString m_assetName;
+    QString m_transactionId; // one of alice's: her payment from the genesis account
 };
 
 void TestNxtLookups::initTestCase()
@@ -85,6 +90,11 @@ void TestNxtLookups::initTestCase()
     m_assetId = QString::fromStdString(ids.at("assetIds").at(0).get<std::string>());
     const auto asset = nlohmann::json::parse(m_node.api(u"requestType=getAsset&asset="_s + m_assetId).toStdString());
     m_assetName = QString::fromStdString(asset.at("name").get<std::string>());
+    const auto transactions = nlohmann::json::parse(
+        m_node.api(u"requestType=getAccountTransactionIds&timestamp=0&account="_s + QString::fromLatin1(demo::alice))
+            .toStdString());
+    QVERIFY(!transactions.at("transactionIds").empty());
+    m_transactionId = QString::fromStdString(transactions.at("transactionIds").at(0).get<std::string>());
 }
 
 void TestNxtLookups::init()
@@ -96,28 +106,37 @@ void TestNxtLookups::init()
 void TestNxtLookups::recordKinds_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("requestType");
     QTest::addColumn<QString>("idKey");
+    QTest::addColumn<QString>("member"); // which member of the object the reply handling reports
+    QTest::addColumn<QString>("seen");   // its text, or "none" without an object
 
-    QTest::newRow("asset") << 1 << true << u"getAsset"_s << u"asset"_s;
-    QTest::newRow("unknown asset: error reply") << 1 << false << u"getAsset"_s << u"asset"_s;
-    QTest::newRow("unknown ask order") << 2 << false << u"getAskOrder"_s << u"order"_s;
-    QTest::newRow("unknown bid order") << 3 << false << u"getBidOrder"_s << u"order"_s;
+    const QString unknown = u"1234567890"_s;
+    QTest::newRow("asset") << 1 << m_assetId << u"getAsset"_s << u"asset"_s << u"name"_s << m_assetName;
+    QTest::newRow("unknown asset: error reply") << 1 << unknown << u"getAsset"_s << u"asset"_s << u"name"_s
+                                                << u"none"_s;
+    QTest::newRow("open ask order") << 2 << QString::fromLatin1(demo::zgoldAliceAsk) << u"getAskOrder"_s
+                                    << u"order"_s << u"quantity"_s << u"30"_s;
+    QTest::newRow("unknown ask order") << 2 << unknown << u"getAskOrder"_s << u"order"_s << u"asset"_s << u"none"_s;
+    QTest::newRow("open bid order") << 3 << QString::fromLatin1(demo::zgoldCarolBid) << u"getBidOrder"_s
+                                    << u"order"_s << u"asset"_s << QString::fromLatin1(demo::zgold);
+    QTest::newRow("unknown bid order") << 3 << unknown << u"getBidOrder"_s << u"order"_s << u"asset"_s << u"none"_s;
 }
 
 void TestNxtLookups::recordKinds()
 {
     QFETCH(int, kind);
-    QFETCH(bool, existing);
+    QFETCH(QString, id);
     QFETCH(QString, requestType);
     QFETCH(QString, idKey);
+    QFETCH(QString, member);
+    QFETCH(QString, seen);
 
-    const QString id = existing ? m_assetId : u"1234567890"_s;
     HttpClient http;
-    const Lookup lookup = queryObject(http, myHttp(), kind, id);
-    QCOMPARE(lookup.seen, QStringList{existing ? m_assetName : u"none"_s});
-    QCOMPARE(bool(lookup.js), existing);
+    const Lookup lookup = queryObject(http, myHttp(), kind, id, member.toStdString());
+    QCOMPARE(lookup.seen, QStringList{seen});
+    QCOMPARE(bool(lookup.js), seen != u"none"_s);
     QVERIFY(lookup.raised.isEmpty());
 
     const QList<QJsonObject> requests = m_node.recordedApiRequests(requestType);
@@ -278,21 +297,53 @@ void TestNxtLookups::leftoverConnectionIsClosed()
     QVERIFY(requests[2].clientPort != requests[1].clientPort);
 }
 
-void TestNxtLookups::transactionUrlComesBeforeTheRequest()
+// What the caller sees, in order: the URL (and how many requests the node had received by
+// then), then what the reply handling saw; and the class of the failure that followed.
+void TestNxtLookups::transactionLookup_data()
 {
-    m_node.admin(u"/admin/fault?mode=reset&count=1"_s);
+    QTest::addColumn<QString>("fault"); // armed for the one request, or empty
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("query"); // the URL's part after the request prefix
+    QTest::addColumn<QString>("seen");  // the transaction's recipient, or "none"
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("alice's transaction") << QString() << m_transactionId
+                                         << QString(u"requestType=getTransaction&transaction="_s + m_transactionId)
+                                         << QString::fromLatin1(demo::alice) << QString();
+    QTest::newRow("unknown transaction: error reply") << QString() << u"42"_s
+                                                      << u"requestType=getTransaction&transaction=42"_s << u"none"_s
+                                                      << QString();
+    QTest::newRow("connection reset: URL before the request") << u"reset"_s << u"42 7"_s
+                                                              << u"requestType=getTransaction&transaction=42+7"_s
+                                                              << u"none"_s << u"EHttpError"_s;
+}
+
+void TestNxtLookups::transactionLookup()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, id);
+    QFETCH(QString, query);
+    QFETCH(QString, seen);
+    QFETCH(QString, failure);
+
+    if (!fault.isEmpty())
+        m_node.admin(u"/admin/fault?mode=%1&count=1"_s.arg(fault));
     HttpClient http;
     JsonReply js;
     QStringList events;
+    QString raised;
     try {
         QueryNxtTransaction(
-            http, myHttp(), 1, u"42 7"_s, js,
+            http, myHttp(), 1, id, js,
             [&](const QString &url) { events << url << QString::number(m_node.recordedRequests().size()); },
-            [&](const JsonReply &reply) { events << (reply ? u"object"_s : u"none"_s); });
-        QFAIL("no failure");
-    } catch (const EHttpError &) {
+            [&](const JsonReply &reply) { events << replyMemberText(reply, "recipient"); });
+    } catch (const Exception &e) {
+        raised = e.className();
     }
-    QCOMPARE(events, QStringList({myHttp() + u"requestType=getTransaction&transaction=42+7"_s, u"0"_s, u"none"_s}));
+    QCOMPARE(events, QStringList({myHttp() + query, u"0"_s, seen}));
+    QCOMPARE(raised, failure);
+    QCOMPARE(bool(js), seen != u"none"_s);
+    QCOMPARE(m_node.recordedApiRequests(u"getTransaction"_s).size(), 1);
 }
 
 void TestNxtLookups::unknownKindRaises()

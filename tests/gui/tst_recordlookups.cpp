@@ -2,6 +2,8 @@
 // prefix of the data module, the reply handed to the caller, the transaction URL in Memo1.
 #include "app/dataNext.h"
 #include "app/error.h"
+#include "demoids.h"
+#include "replymember.h"
 #include "testnodeprocess.h"
 #include "testprogram.h"
 #include "views/memo.h"
@@ -27,6 +29,7 @@ private slots:
 
     void objectLookup_data();
     void objectLookup();
+    void transactionLookupShowsItsUrl_data();
     void transactionLookupShowsItsUrl();
     void failedLookupHandsNoneOnThenFails();
 
@@ -36,6 +39,8 @@ private:
     std::unique_ptr<TestNodeProcess> m_node;
     std::unique_ptr<TestProgram> m_app;
     QString m_assetId;
+    QString m_assetName;
+    QString m_transactionId; // one of alice's: her payment from the genesis account
 };
 
 void TestRecordLookups::initTestCase()
@@ -47,6 +52,14 @@ void TestRecordLookups::initTestCase()
     const QJsonArray ids = QJsonDocument::fromJson(m_node->api(u"requestType=getAssetIds"_s))[u"assetIds"_s].toArray();
     QVERIFY(!ids.isEmpty());
     m_assetId = ids.first().toString();
+    const QByteArray asset = m_node->api(u"requestType=getAsset&asset="_s + m_assetId);
+    m_assetName = QJsonDocument::fromJson(asset)[u"name"_s].toString();
+    const QJsonArray transactions =
+        QJsonDocument::fromJson(m_node->api(u"requestType=getAccountTransactionIds&timestamp=0&account="_s
+                                            + QString::fromLatin1(demo::alice)))[u"transactionIds"_s]
+            .toArray();
+    QVERIFY(!transactions.isEmpty());
+    m_transactionId = transactions.first().toString();
 }
 
 void TestRecordLookups::init()
@@ -63,51 +76,67 @@ void TestRecordLookups::cleanup()
 
 void TestRecordLookups::objectLookup_data()
 {
-    QTest::addColumn<QString>("id"); // "asset": an asset of the demo seed
-    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("requestType");
+    QTest::addColumn<QString>("member"); // which member of the object the reply handling reports
+    QTest::addColumn<QString>("seen");   // its text, or "none" without an object
     QTest::addColumn<int>("requestsSent");
 
-    QTest::newRow("known asset") << u"asset"_s << true << 1;
-    QTest::newRow("unknown asset") << u"1"_s << false << 1;
-    QTest::newRow("blank id") << u"   "_s << false << 0;
+    QTest::newRow("known asset") << 1 << m_assetId << u"getAsset"_s << u"name"_s << m_assetName << 1;
+    QTest::newRow("unknown asset") << 1 << u"1"_s << u"getAsset"_s << u"name"_s << u"none"_s << 1;
+    QTest::newRow("blank id") << 1 << u"   "_s << u"getAsset"_s << u"name"_s << u"none"_s << 0;
+    QTest::newRow("open ask order") << 2 << QString::fromLatin1(demo::zgoldAliceAsk) << u"getAskOrder"_s
+                                    << u"quantity"_s << u"30"_s << 1;
+    QTest::newRow("open bid order") << 3 << QString::fromLatin1(demo::zgoldCarolBid) << u"getBidOrder"_s
+                                    << u"asset"_s << QString::fromLatin1(demo::zgold) << 1;
 }
 
 void TestRecordLookups::objectLookup()
 {
+    QFETCH(int, kind);
     QFETCH(QString, id);
-    QFETCH(bool, found);
+    QFETCH(QString, requestType);
+    QFETCH(QString, member);
+    QFETCH(QString, seen);
     QFETCH(int, requestsSent);
-    if (id == u"asset"_s)
-        id = m_assetId;
 
     int calls = 0;
-    JsonReply seen;
-    m_app->program.Form1().QueryNxtObject(1, id, [&](const JsonReply &js) {
+    QString handled;
+    m_app->program.Form1().QueryNxtObject(kind, id, [&](const JsonReply &js) {
         ++calls;
-        seen = js;
+        handled = replyMemberText(js, member.toStdString());
     });
     QCOMPARE(calls, 1);
-    QCOMPARE(bool(seen), found);
-    QCOMPARE(m_node->recordedApiRequests(u"getAsset"_s).size(), requestsSent);
+    QCOMPARE(handled, seen);
+    QCOMPARE(m_node->recordedApiRequests(requestType).size(), requestsSent);
     QVERIFY(m_app->seams.shown().isEmpty());
-    if (found) {
-        const QJsonObject asset = QJsonDocument::fromJson(m_node->api(u"requestType=getAsset&asset="_s + id)).object();
-        QCOMPARE(QString::fromStdString(seen->at("name").get<std::string>()), asset[u"name"_s].toString());
-    }
+}
 
+void TestRecordLookups::transactionLookupShowsItsUrl_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("recipient"); // of the transaction the reply handling sees, or "none"
+
+    QTest::newRow("alice's transaction") << m_transactionId << QString::fromLatin1(demo::alice);
+    QTest::newRow("unknown transaction") << u"42"_s << u"none"_s;
 }
 
 void TestRecordLookups::transactionLookupShowsItsUrl()
 {
-    JsonReply seen;
+    QFETCH(QString, id);
+    QFETCH(QString, recipient);
+
+    QString seen;
     QString memoWhenHandled;
-    m_app->program.Form1().QueryNxtTransaction(1, u"42"_s, [&](const JsonReply &js) {
-        seen = js;
+    m_app->program.Form1().QueryNxtTransaction(1, id, [&](const JsonReply &js) {
+        seen = replyMemberText(js, "recipient");
         memoWhenHandled = memo1();
     });
-    QVERIFY(!seen); // the node knows no transaction 42
-    QCOMPARE(memoWhenHandled, m_node->baseUrl() + u"/nxt?requestType=getTransaction&transaction=42"_s);
+    QCOMPARE(seen, recipient);
+    QCOMPARE(memoWhenHandled, m_node->baseUrl() + u"/nxt?requestType=getTransaction&transaction="_s + id);
     QCOMPARE(m_node->recordedApiRequests(u"getTransaction"_s).size(), 1);
+    QVERIFY(m_app->seams.shown().isEmpty());
 }
 
 // The node drops the connections unanswered: the reply handling still runs, with none, before
