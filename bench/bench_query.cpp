@@ -74,16 +74,28 @@ int main(int argc, char **argv)
     const auto countGood = [&good](const JsonReply &reply) { good += reply ? 1 : 0; };
     Clock::duration queryTime{};
     Clock::duration bareTime{};
-    for (int block = 0; block < kBlocks; ++block) {
-        auto start = Clock::now();
+    const auto runQueries = [&] {
+        const auto start = Clock::now();
         for (int i = 0; i < kRequests / kBlocks; ++i)
             QueryNxtObject(http, myHttp, 1, assetId, js, countGood);
         queryTime += Clock::now() - start;
-
-        start = Clock::now();
+    };
+    const auto runBare = [&] {
+        const auto start = Clock::now();
         for (int i = 0; i < kRequests / kBlocks; ++i)
             bareGood += bareGet(bareUrl).empty() ? 0 : 1;
         bareTime += Clock::now() - start;
+    };
+    // Each loop goes first in half of the blocks, so neither inherits the other's leftovers
+    // (sockets closing, caches) more often.
+    for (int block = 0; block < kBlocks; ++block) {
+        if (block % 2 == 0) {
+            runQueries();
+            runBare();
+        } else {
+            runBare();
+            runQueries();
+        }
     }
     node.stop();
 

@@ -101,6 +101,10 @@ NodeServer::NodeServer(SimulatedNode &node, ServerOptions options) : m_node(node
     // Enough workers for a few clients that keep their connections open.
     m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
     m_server.set_keep_alive_max_count(1000000);
+    // An idle kept-alive connection holds its worker until this runs out, and stopping the node
+    // waits for every worker: keep it short so a client that still holds a connection does not
+    // delay the stop by the library's default of five seconds.
+    m_server.set_keep_alive_timeout(1);
     // Headers and body go out in separate writes; without this a kept-alive client waits for
     // the delayed acknowledgement of the first before it sees the second.
     m_server.set_tcp_nodelay(true);
