@@ -1,6 +1,6 @@
 #include "app/datetime.h"
 
-#include "app/error.h"
+#include "node/error.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "app/logwriter.h"
 
-#include "app/error.h"
+#include "node/error.h"
 
 using namespace Qt::StringLiterals;
 

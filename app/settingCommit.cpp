@@ -1,7 +1,7 @@
 #include "app/settingCommit.h"
 
 #include "app/dataNext.h"
-#include "app/error.h"
+#include "node/error.h"
 
 #include <limits>
 

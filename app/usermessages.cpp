@@ -1,6 +1,6 @@
 #include "app/usermessages.h"
 
-#include "app/error.h"
+#include "node/error.h"
 #include "node/redaction.h"
 
 #include <QtDebug>

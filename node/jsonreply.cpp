@@ -1,6 +1,6 @@
 #include "node/jsonreply.h"
 
-#include "app/error.h"
+#include "node/error.h"
 
 #include <nlohmann/json.hpp>
 

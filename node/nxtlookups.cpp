@@ -1,6 +1,6 @@
 #include "node/nxtlookups.h"
 
-#include "app/error.h"
+#include "node/error.h"
 #include "node/nodequery.h"
 #include "node/requeststep.h"
 

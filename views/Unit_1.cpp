@@ -1,7 +1,7 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
-#include "app/error.h"
+#include "node/error.h"
 #include "app/qtseams.h"
 #include "views/memo.h"
 #include "views/stringgrid.h"

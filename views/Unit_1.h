@@ -77,6 +77,11 @@ public:
     void QueryNxtObject(int kind, const QString &id, const std::function<void(const JsonReply &)> &handleReply);
     void QueryNxtTransaction(int kind, const QString &id, const std::function<void(const JsonReply &)> &handleReply);
 
+    // The selected asset is the asset grid's current row; the dialogs read its id and description
+    // ("Assetid:" id " Name:" name " Qutnatity:" quantity, empty cells giving empty pieces).
+    QString SelectedAssetId() const;
+    QString AssetDescription() const;
+
     // The private counters, readable for the views' callers and tests.
     bool AskFocused() const { return bAskFocused; }
     qint32 AssetCount() const { return nAssetCount; }

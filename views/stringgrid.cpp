@@ -1,6 +1,6 @@
 #include "views/stringgrid.h"
 
-#include "app/error.h"
+#include "node/error.h"
 #include "app/focusmove.h"
 #include "views/stringgridmodel.h"
 

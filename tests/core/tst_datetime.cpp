@@ -1,5 +1,5 @@
 #include "app/datetime.h"
-#include "app/error.h"
+#include "node/error.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "app/error.h"
+#include "node/error.h"
 #include "node/httpclient.h"
 
 #include "cannedserver.h"

@@ -1,5 +1,5 @@
 #include "app/dataNext.h"
-#include "app/error.h"
+#include "node/error.h"
 
 #include <QtTest>
 

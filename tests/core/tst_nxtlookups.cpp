@@ -1,4 +1,4 @@
-#include "app/error.h"
+#include "node/error.h"
 #include "node/httpclient.h"
 #include "node/jsonreply.h"
 #include "node/nxtlookups.h"

@@ -1,4 +1,4 @@
-#include "app/error.h"
+#include "node/error.h"
 #include "node/jsonreply.h"
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "app/error.h"
+#include "node/error.h"
 #include "app/usermessages.h"
 #include "node/redaction.h"
 

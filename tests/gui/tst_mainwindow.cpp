@@ -1,6 +1,6 @@
 // The main window's frame as start-up builds it: tool bar, command row, pages, grids, dialogs.
 #include "app/dataNext.h"
-#include "app/error.h"
+#include "node/error.h"
 #include "app/qtseams.h"
 #include "app/setting.h"
 #include "dialogs/issueAsset.h"

@@ -1,7 +1,7 @@
 // The main window's record lookups against the simulated node: the shared client and the request
 // prefix of the data module, the reply handed to the caller, the transaction URL in Memo1.
 #include "app/dataNext.h"
-#include "app/error.h"
+#include "node/error.h"
 #include "demoids.h"
 #include "replymember.h"
 #include "testnodeprocess.h"

@@ -1,6 +1,6 @@
 // The string grid the views write into: cell addressing with the header as row 0, the current
 // row, editing and its focus signals.
-#include "app/error.h"
+#include "node/error.h"
 #include "views/stringgrid.h"
 
 #include <QApplication>
