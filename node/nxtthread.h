@@ -132,6 +132,12 @@ private:
     QString DoPlaceBidOrder(const QString &account, const QString &assetId, qint32 quantity, qint32 price,
                             qint32 fee, qint32 deadline);
 
+    // The shared steps of the builders: an unsigned GET of ServerURL + path; a signed one, sent only
+    // when the run has a phrase; the API_ operations' raise on empty text.
+    QString GetPath(const QString &path);
+    QString SignedRequest(const QString &account, const QString &requestType, const QString &parameters);
+    QString RaiseOnEmpty(const QString &result) const;
+
     QString fserverurl;
     QString FLastError;
     std::unique_ptr<HttpClient> FHTTP; // carries TLS itself: no separate handler
