@@ -2,6 +2,7 @@
 // front so rows are painted as they arrive, beside a bare libcurl loop making the same 1001
 // requests, each on a new connection. The two take turns over a few rounds in one run.
 // Prints "get_assetids: N ms", "bare_libcurl: N ms", "ratio: X", "peak_rss_mb: Y".
+#include "bareget.h"
 #include "app/dataNext.h"
 #include "app/startup.h"
 #include "capturingseams.h"
@@ -35,31 +36,12 @@ constexpr int kRounds = 3;
 
 using Clock = std::chrono::steady_clock;
 
-size_t appendToString(char *data, size_t size, size_t count, void *target)
-{
-    static_cast<std::string *>(target)->append(data, size * count);
-    return size * count;
-}
-
-std::string bareGet(const std::string &url)
-{
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    std::string body;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &appendToString);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
-    if (curl_easy_perform(curl.get()) != CURLE_OK)
-        body.clear();
-    return body;
-}
-
 // The list, then each asset: what the command sends, without anything done with the replies.
 int bareRun(const std::string &myHttp, const std::vector<std::string> &ids)
 {
-    int good = bareGet(myHttp + "requestType=getAssetIds").empty() ? 0 : 1;
+    int good = BareGet(myHttp + "requestType=getAssetIds").empty() ? 0 : 1;
     for (const std::string &id : ids)
-        good += bareGet(myHttp + "requestType=getAsset&asset=" + id).empty() ? 0 : 1;
+        good += BareGet(myHttp + "requestType=getAsset&asset=" + id).empty() ? 0 : 1;
     return good;
 }
 

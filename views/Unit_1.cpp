@@ -1,9 +1,11 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
+#include "app/usermessages.h"
 #include "node/error.h"
 #include "node/redaction.h"
 #include "app/qtseams.h"
+#include "views/idcolumn.h"
 #include "views/memo.h"
 #include "views/stringgrid.h"
 #include "views/tahoma.h"
@@ -186,6 +188,31 @@ const JsonReply &TForm1::KeepReply(const CheckedReply &reply)
     else
         js.reset();
     return js;
+}
+
+bool TForm1::FetchIdList(const QString &url, LeftoverConnection leftover, const char *member, TStringGrid &grid,
+                         qint32 &count)
+{
+    bool listed = false;
+    RunCheckedRequest(*DataNxt().IdHTTP1, url, leftover, [&](const CheckedReply &reply) {
+        const JsonReply &list = KeepReply(reply);
+        if (!list) {
+            m_messages.ShowMessage(JsNotAssignedMessage());
+            return;
+        }
+        const QStringList ids = MemberAsStringArray(*list, member);
+        count = qint32(ids.size());
+        WriteIdColumn(grid, ids);
+        grid.Repaint();
+        listed = true;
+    });
+    return listed;
+}
+
+void TForm1::ShowListLength(qint32 count)
+{
+    lbl1->setText(QString::number(count));
+    lbl1->repaint();
 }
 
 void TForm1::CreateToolBar()

@@ -2,6 +2,7 @@
 
 #include "node/jsonreply.h"
 #include "node/recordrows.h"
+#include "node/requeststep.h"
 
 #include <QList>
 #include <QWidget>
@@ -125,8 +126,13 @@ private:
     TDataNxt &DataNxt() const; // raises while the data module is not attached yet
     struct OrderBookSide;
     OrderBookSide BookSide(int side);
-    void FetchAssetIds();
-    void FetchTransactionIds();
+    // The id-list request of a view: on a good reply the list member's ids go into column 0 of
+    // grid (WriteIdColumn), count takes their number and the grid is painted at once; true then.
+    // Any other outcome shows "error: js not assigned!" and changes nothing; a failed GET then
+    // goes on. A list member missing or not of strings raises before anything changes.
+    bool FetchIdList(const QString &url, LeftoverConnection leftover, const char *member, TStringGrid &grid,
+                     qint32 &count);
+    void ShowListLength(qint32 count); // lbl1, painted at once
     void ListTradeAccounts();
     // Reads one record's row for a loop; a record of unexpected form is reported through the
     // general error handler and skipped (nothing of its row written), and the loop goes on.

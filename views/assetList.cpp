@@ -4,14 +4,10 @@
 
 #include "app/dataNext.h"
 #include "app/usermessages.h"
-#include "node/httpclient.h"
 #include "node/nodequery.h"
 #include "node/requeststep.h"
 #include "node/viewrules.h"
-#include "views/idcolumn.h"
 #include "views/stringgrid.h"
-
-#include <QLabel>
 
 #include <nlohmann/json.hpp>
 
@@ -21,8 +17,11 @@ void TForm1::btnAssetIdsClick()
 {
     TDataNxt &data = DataNxt();
     // A list of fewer than 5 ids is taken for an incomplete one and fetched again.
-    if (nAssetCount < 5)
-        FetchAssetIds();
+    if (nAssetCount < 5) {
+        const QString url = NodeQuery(u"getAssetIds"_s).url(data.myHttp);
+        if (FetchIdList(url, LeftoverConnectionFor(u"getAssetIds"_s), "assetIds", *sGrid, nAssetCount))
+            ShowListLength(nAssetCount);
+    }
 
     const int selected = sGrid->Row();
     const int first = LookupStartRow(selected, sGrid->Cells(0, selected), sGrid->Cells(1, selected), data.nMin);
@@ -43,27 +42,6 @@ void TForm1::btnAssetIdsClick()
             sGrid->RepaintRow(row);
         });
     }
-}
-
-// The id list into column 0, nAssetCount and lbl1. A reply without a usable list leaves all
-// three as they were; a failed GET ends the command after its message.
-void TForm1::FetchAssetIds()
-{
-    TDataNxt &data = DataNxt();
-    const QString url = NodeQuery(u"getAssetIds"_s).url(data.myHttp);
-    RunCheckedRequest(*data.IdHTTP1, url, LeftoverConnectionFor(u"getAssetIds"_s), [this](const CheckedReply &reply) {
-        const JsonReply &list = KeepReply(reply);
-        if (!list) {
-            m_messages.ShowMessage(JsNotAssignedMessage());
-            return;
-        }
-        const QStringList ids = MemberAsStringArray(*list, "assetIds");
-        nAssetCount = qint32(ids.size());
-        WriteIdColumn(*sGrid, ids);
-        lbl1->setText(QString::number(nAssetCount));
-        lbl1->repaint();
-        sGrid->Repaint();
-    });
 }
 
 QString TForm1::SelectedAssetId() const

@@ -9,7 +9,6 @@
 #include "node/redaction.h"
 #include "node/requeststep.h"
 #include "node/viewrules.h"
-#include "views/idcolumn.h"
 #include "views/memo.h"
 #include "views/stringgrid.h"
 
@@ -82,18 +81,8 @@ void TForm1::RefreshOrderBook(int side)
         const QString url =
             NodeQuery(book.listRequest).add(u"asset"_s, assetId).addLiteral(u"&timestamp=0"_s).url(data.myHttp);
         // The connection was closed above; the list request closes nothing more.
-        RunCheckedRequest(*data.IdHTTP1, url, LeftoverConnection::Keep, [&](const CheckedReply &reply) {
-            const JsonReply &list = KeepReply(reply);
-            if (!list) {
-                m_messages.ShowMessage(JsNotAssignedMessage());
-                return;
-            }
-            const QStringList ids = MemberAsStringArray(*list, book.listMember);
-            rows = qint32(ids.size());
-            book.count = rows;
-            WriteIdColumn(*book.grid, ids);
-            book.grid->Repaint();
-        });
+        if (FetchIdList(url, LeftoverConnection::Keep, book.listMember, *book.grid, book.count))
+            rows = book.count;
     }
 
     for (int row = 1; row <= rows; ++row) {

@@ -4,12 +4,10 @@
 
 #include "app/dataNext.h"
 #include "app/usermessages.h"
-#include "node/httpclient.h"
 #include "node/nodequery.h"
 #include "node/requeststep.h"
 #include "node/transactionrow.h"
 #include "node/viewrules.h"
-#include "views/idcolumn.h"
 #include "views/stringgrid.h"
 
 #include <QLabel>
@@ -23,8 +21,15 @@ void TForm1::cmdTransClick()
     TDataNxt &data = DataNxt();
     BidcostTotal bidcost;
     // A list of fewer than 5 ids is taken for an incomplete one and fetched again.
-    if (nTransCount < 5)
-        FetchTransactionIds();
+    if (nTransCount < 5) {
+        const QString url = NodeQuery(u"getAccountTransactionIds"_s)
+                                .add(u"account"_s, data.Account)
+                                .addLiteral(u"&timestamp=0"_s)
+                                .url(data.myHttp);
+        if (FetchIdList(url, LeftoverConnectionFor(u"getAccountTransactionIds"_s), "transactionIds",
+                        *sgridTransaction, nTransCount))
+            ShowListLength(nTransCount);
+    }
 
     const int selected = sgridTransaction->Row();
     const int first = LookupStartRow(selected, sgridTransaction->Cells(0, selected),
@@ -52,29 +57,4 @@ void TForm1::cmdTransClick()
         });
     }
     lbl1->setText(lbl1->text() + u" bidcost:="_s + QString::number(bidcost.Total()));
-}
-
-// The id list into column 0, nTransCount and lbl1. A reply without a usable list leaves all three
-// as they were; a failed GET ends the command after its message.
-void TForm1::FetchTransactionIds()
-{
-    TDataNxt &data = DataNxt();
-    const QString url = NodeQuery(u"getAccountTransactionIds"_s)
-                            .add(u"account"_s, data.Account)
-                            .addLiteral(u"&timestamp=0"_s)
-                            .url(data.myHttp);
-    RunCheckedRequest(*data.IdHTTP1, url, LeftoverConnectionFor(u"getAccountTransactionIds"_s),
-                      [this](const CheckedReply &reply) {
-                          const JsonReply &list = KeepReply(reply);
-                          if (!list) {
-                              m_messages.ShowMessage(JsNotAssignedMessage());
-                              return;
-                          }
-                          const QStringList ids = MemberAsStringArray(*list, "transactionIds");
-                          nTransCount = qint32(ids.size());
-                          WriteIdColumn(*sgridTransaction, ids);
-                          lbl1->setText(QString::number(nTransCount));
-                          lbl1->repaint();
-                          sgridTransaction->Repaint();
-                      });
 }

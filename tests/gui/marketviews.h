@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dataNext.h"
+#include "cannedserver.h"
 #include "testnodeprocess.h"
 #include "testprogram.h"
 #include "views/memo.h"
@@ -32,6 +33,46 @@ public:
         app = std::make_unique<TestProgram>();
         pointAt(node->baseUrl());
         return QTest::qWaitForWindowExposed(&app->program.Form1());
+    }
+
+    // The demo seed, its asset ids listed in the asset grid without their details.
+    bool startWithListedDemoAssets()
+    {
+        if (!start(QStringLiteral("demo")))
+            return false;
+        data().nMax = 0;
+        click(QStringLiteral("btnAssetIds"));
+        node->clearRecord();
+        return form().AssetCount() == 12;
+    }
+
+    // Clicks the button; the node stops as soon as the first box of the command is open, so the
+    // command's next request fails. Returns every box the command showed.
+    QList<CapturingSeams::Shown> clickStoppingTheNode(const QString &name)
+    {
+        app->seams.onShown = [this](const CapturingSeams::Shown &) { node->stop(); };
+        click(name);
+        app->seams.onShown = nullptr;
+        return app->seams.shown();
+    }
+
+    // Points the program at a loopback server that answers every request with body (200), for
+    // replies the node never gives. The server lives until stop().
+    CannedServer &answerWith(const std::string &body)
+    {
+        if (!canned)
+            canned = std::make_unique<CannedServer>();
+        canned->setReply(200, body);
+        pointAt(canned->baseUrl());
+        return *canned;
+    }
+
+    // The program first, so the server never waits for a connection the client keeps open.
+    void stop()
+    {
+        app.reset();
+        canned.reset();
+        node.reset();
     }
 
     void pointAt(const QString &baseUrl) { data().myHttp = baseUrl + QStringLiteral("/nxt?"); }
@@ -95,6 +136,7 @@ public:
 
     std::unique_ptr<TestNodeProcess> node;
     std::unique_ptr<TestProgram> app;
+    std::unique_ptr<CannedServer> canned;
 
 private:
     void showPageOf(QWidget *widget) const

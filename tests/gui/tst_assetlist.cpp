@@ -1,6 +1,5 @@
 // "Get Assetids" against the simulated node: the id list, the lookups row by row, the start and
 // last rows, a message per unusable row, and a node that goes away in the middle of the loop.
-#include "cannedserver.h"
 #include "marketviews.h"
 
 using namespace Qt::StringLiterals;
@@ -34,8 +33,7 @@ private:
 
 void TestAssetList::cleanup()
 {
-    f.app.reset();
-    f.node.reset();
+    f.stop();
 }
 
 void TestAssetList::startWithAssets(int count)
@@ -188,11 +186,7 @@ void TestAssetList::nodeStoppedInTheLoopEndsIt()
     f.click(u"btnAssetIds"_s);
     f.grid(u"sGrid"_s)->SetCells(0, 2, QString());
     f.data().nMax = 6;
-    f.app->seams.onShown = [this](const CapturingSeams::Shown &) { f.node->stop(); };
-    f.click(u"btnAssetIds"_s);
-    f.app->seams.onShown = nullptr;
-
-    const QList<CapturingSeams::Shown> shown = f.app->seams.shown();
+    const QList<CapturingSeams::Shown> shown = f.clickStoppingTheNode(u"btnAssetIds"_s);
     QCOMPARE(shown.size(), 3);
     QCOMPARE(shown[0].text, u"error: js not assigned!"_s);
     QCOMPARE(shown[1].text, u"error: js not assigned!"_s);
@@ -224,10 +218,7 @@ void TestAssetList::unexpectedRepliesChangeNothing()
     f.click(u"btnAssetIds"_s);
     const QStringList before = f.column(u"sGrid"_s, 0, 1, 7);
 
-    CannedServer canned;
-    QVERIFY(canned.isListening());
-    f.pointAt(canned.baseUrl());
-    canned.setReply(200, R"({"name":"X","account":"5","quantity":"7"})");
+    CannedServer &canned = f.answerWith(R"({"name":"X","account":"5","quantity":"7"})");
     f.data().nMax = 2;
     f.select(u"sGrid"_s, 10); // no id there: the lookups start at nMin
     f.click(u"btnAssetIds"_s);
@@ -239,8 +230,7 @@ void TestAssetList::unexpectedRepliesChangeNothing()
 
     // The same with a list that lacks its member, on a program that has no list yet.
     f.app = std::make_unique<TestProgram>();
-    f.pointAt(canned.baseUrl());
-    canned.setReply(200, R"({"assetIdz":["1"]})");
+    f.answerWith(R"({"assetIdz":["1"]})");
     f.click(u"btnAssetIds"_s);
     QCOMPARE(f.app->seams.errorTexts().size(), 1);
     QVERIFY(f.app->seams.errorTexts()[0].contains(u"assetIds"_s));

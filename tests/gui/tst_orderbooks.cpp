@@ -1,5 +1,4 @@
 // The order books of the selected asset and order cancel against the simulated node's demo seed.
-#include "cannedserver.h"
 #include "demoids.h"
 #include "marketviews.h"
 
@@ -35,16 +34,12 @@ private:
 
 void TestOrderBooks::init()
 {
-    QVERIFY(f.start(u"demo"_s));
-    f.data().nMax = 0;
-    f.click(u"btnAssetIds"_s);
-    f.node->clearRecord();
+    QVERIFY(f.startWithListedDemoAssets());
 }
 
 void TestOrderBooks::cleanup()
 {
-    f.app.reset();
-    f.node.reset();
+    f.stop();
 }
 
 int TestOrderBooks::selectAsset(const char *asset)
@@ -241,10 +236,8 @@ void TestOrderBooks::failedOrUnexpectedListKeepsTheBook()
     f.click(u"btnGetAsk"_s);
     const QStringList before = row(u"sGridAsk"_s, 1);
 
-    CannedServer canned;
     if (!cannedReply.isEmpty()) {
-        canned.setReply(200, cannedReply.toStdString());
-        f.pointAt(canned.baseUrl());
+        f.answerWith(cannedReply.toStdString());
     } else {
         f.node->admin(u"/admin/fault?count=1&mode="_s + fault);
     }

@@ -1,6 +1,5 @@
 // The trades of the selected asset against the simulated node's demo seed (ZGOLD traded three
 // times: bob's bid against two of alice's asks, carol's bid against dave's ask).
-#include "cannedserver.h"
 #include "demoids.h"
 #include "marketviews.h"
 
@@ -34,16 +33,12 @@ private:
 
 void TestTrades::init()
 {
-    QVERIFY(f.start(u"demo"_s));
-    f.data().nMax = 0;
-    f.click(u"btnAssetIds"_s);
-    f.node->clearRecord();
+    QVERIFY(f.startWithListedDemoAssets());
 }
 
 void TestTrades::cleanup()
 {
-    f.app.reset();
-    f.node.reset();
+    f.stop();
 }
 
 void TestTrades::selectAsset(const char *asset)
@@ -196,10 +191,8 @@ void TestTrades::failedOrUnreadableReplies()
 
     selectAsset(demo::zgold);
     f.grid(u"sgridTrade"_s)->SetCells(0, 1, u"kept"_s);
-    CannedServer canned;
     if (!cannedReply.isEmpty()) {
-        canned.setReply(200, cannedReply.toStdString());
-        f.pointAt(canned.baseUrl());
+        f.answerWith(cannedReply.toStdString());
     } else {
         f.node->admin(u"/admin/fault?count=1&mode="_s + fault);
     }
@@ -220,9 +213,7 @@ void TestTrades::longListGrowsTheGrid()
         reply += u"{\"timestamp\":%1,\"price\":5,\"quantity\":1,\"bidOrderId\":\"b%1\",\"askOrderId\":\"a%1\"}"_s.arg(i);
         reply += i < 600 ? u","_s : u"]}"_s;
     }
-    CannedServer canned;
-    canned.setReply(200, reply.toStdString());
-    f.pointAt(canned.baseUrl());
+    f.answerWith(reply.toStdString());
     f.click(u"cmdTrade"_s);
     TStringGrid *grid = f.grid(u"sgridTrade"_s);
     QVERIFY(grid->RowCount() >= 602);

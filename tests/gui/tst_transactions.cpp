@@ -1,7 +1,6 @@
 // The transactions of the account against a seed of its own (seeds/trader.json): the trader
 // issued an asset, placed two asks, bids of 10 at 150 and 3 at 200, and cancelled one ask; the
 // whale placed one bid of 1000000 at 3000, whose cost leaves 32 bits.
-#include "cannedserver.h"
 #include "marketviews.h"
 
 using namespace Qt::StringLiterals;
@@ -41,8 +40,7 @@ void TestTransactions::init()
 
 void TestTransactions::cleanup()
 {
-    f.app.reset();
-    f.node.reset();
+    f.stop();
 }
 
 QString TestTransactions::issuerOf(const QString &assetName) const
@@ -160,10 +158,7 @@ void TestTransactions::unusableRowsShowAMessageEach()
 {
     f.data().nMin = 0;
     f.select(u"sgridTransaction"_s, 20); // no id there, so the lookups start at nMin
-    f.app->seams.onShown = [this](const CapturingSeams::Shown &) { f.node->stop(); };
-    f.click(u"cmdTrans"_s);
-    f.app->seams.onShown = nullptr;
-    const QList<CapturingSeams::Shown> shown = f.app->seams.shown();
+    const QList<CapturingSeams::Shown> shown = f.clickStoppingTheNode(u"cmdTrans"_s);
     QCOMPARE(shown.size(), 3);
     QCOMPARE(shown[0].text, u"error: js not assigned!"_s);
     QCOMPARE(shown[1].text, u"error: js not assigned!"_s);
@@ -176,11 +171,9 @@ void TestTransactions::unreadableTransactionsCostTheirRowOnly()
 {
     f.data().nMax = 0;
     f.click(u"cmdTrans"_s);
-    CannedServer canned;
     // An alias assignment: its attachment has no "quantity".
-    canned.setReply(200, R"({"subtype":1,"type":1,"sender":"5","amount":0,"fee":1,"confirmations":2,)"
+    CannedServer &canned = f.answerWith(R"({"subtype":1,"type":1,"sender":"5","amount":0,"fee":1,"confirmations":2,)"
                          R"("recipient":"1739068987193023818","attachment":{"alias":"a","uri":""}})");
-    f.pointAt(canned.baseUrl());
     f.data().nMax = 2;
     f.select(u"sgridTransaction"_s, 20);
     f.click(u"cmdTrans"_s);
