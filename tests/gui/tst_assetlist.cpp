@@ -14,6 +14,7 @@ private slots:
     void listAndLookups_data();
     void listAndLookups();
     void shortListIsFetchedOnEveryClick();
+    void rowsArePaintedAsTheyArrive();
     void resumeAtTheSelectedRowWithoutName();
     void filledSelectedRowStartsAtNMin();
     void nMinZeroSendsTheHeader();
@@ -111,6 +112,40 @@ void TestAssetList::shortListIsFetchedOnEveryClick()
         f.click(u"btnAssetIds"_s);
     QCOMPARE(f.node->recordedApiRequests(u"getAssetIds"_s).size(), 3);
     QCOMPARE(f.form().AssetCount(), 3);
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+} // namespace
+
+// The handler blocks the event loop; each row on screen is painted within it, as it arrives.
+void TestAssetList::rowsArePaintedAsTheyArrive()
+{
+    startWithAssets(40);
+    f.app->find<QTabWidget>(u"PageControl2"_s)->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    TStringGrid *grid = f.grid(u"sGrid"_s);
+    const int rowsOnScreen = grid->viewport()->height() / 24;
+    QVERIFY(rowsOnScreen > 5);
+    PaintCounter counter(grid->viewport());
+    f.form().btnAssetIdsClick(); // called straight, so no event loop runs until it returns
+    QVERIFY2(counter.paints > rowsOnScreen - 2, qPrintable(QString::number(counter.paints)));
+    QVERIFY2(counter.paints < 40, qPrintable(QString::number(counter.paints))); // rows off screen cost nothing
 }
 
 // Right after a list without lookups the selected row 1 has an id and no name: the lookups start
