@@ -1,8 +1,11 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
+#include "app/usermessages.h"
 #include "node/error.h"
+#include "node/redaction.h"
 #include "app/qtseams.h"
+#include "views/idcolumn.h"
 #include "views/memo.h"
 #include "views/stringgrid.h"
 #include "views/tahoma.h"
@@ -165,6 +168,51 @@ const TForm1Dialogs &TForm1::Dialogs() const
     if (!m_dialogs.SettingFrm || !m_dialogs.IssueAssetFrm || !m_dialogs.PlaceOrderFrm || !m_dialogs.transferFrm)
         throw Exception(u"The dialogs do not exist yet."_s);
     return m_dialogs;
+}
+
+bool TForm1::ReadRecord(const std::function<void()> &read)
+{
+    try {
+        read();
+        return true;
+    } catch (const EJsonError &e) {
+        m_errors.ShowException(RedactSecrets(e.message()));
+        return false;
+    }
+}
+
+const JsonReply &TForm1::KeepReply(const CheckedReply &reply)
+{
+    if (reply.outcome == ReplyOutcome::GoodReply)
+        js = reply.object;
+    else
+        js.reset();
+    return js;
+}
+
+bool TForm1::FetchIdList(const QString &url, LeftoverConnection leftover, const char *member, TStringGrid &grid,
+                         qint32 &count)
+{
+    bool listed = false;
+    RunCheckedRequest(*DataNxt().IdHTTP1, url, leftover, [&](const CheckedReply &reply) {
+        const JsonReply &list = KeepReply(reply);
+        if (!list) {
+            m_messages.ShowMessage(JsNotAssignedMessage());
+            return;
+        }
+        const QStringList ids = MemberAsStringArray(*list, member);
+        count = qint32(ids.size());
+        WriteIdColumn(grid, ids);
+        grid.Repaint();
+        listed = true;
+    });
+    return listed;
+}
+
+void TForm1::ShowListLength(qint32 count)
+{
+    lbl1->setText(QString::number(count));
+    lbl1->repaint();
 }
 
 void TForm1::CreateToolBar()
