@@ -10,6 +10,7 @@
 #include "node/nxtthread.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QCoreApplication>
 #include <QTimer>
 

@@ -130,16 +130,17 @@ void TestPlacementRun::priceLadder_data()
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("times");
     QTest::addColumn<QList<int>>("prices");
+    QTest::addColumn<int>("failed"); // the node refuses price 0
     QTest::addColumn<QStringList>("journal");
 
-    QTest::newRow("price 9, times 3") << u"9"_s << u"3"_s << QList<int>{9, 10, 1}
+    QTest::newRow("price 9, times 3") << u"9"_s << u"3"_s << QList<int>{9, 10, 1} << 0
                                       << QStringList{u"succeed=2 failed 0"_s};
-    QTest::newRow("price 0, times 12") << u"0"_s << u"12"_s << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}
-                                       << QStringList{u"succeed=11 failed 0"_s};
-    QTest::newRow("price above 10 used once") << u"15"_s << u"2"_s << QList<int>{15, 1}
+    QTest::newRow("price 0, times 12") << u"0"_s << u"12"_s << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1} << 1
+                                       << QStringList{u"succeed=10 failed 1"_s};
+    QTest::newRow("price above 10 used once") << u"15"_s << u"2"_s << QList<int>{15, 1} << 0
                                               << QStringList{u"succeed=1 failed 0"_s};
-    QTest::newRow("times 0") << u"9"_s << u"0"_s << QList<int>{} << QStringList{};
-    QTest::newRow("times negative") << u"9"_s << u"-4"_s << QList<int>{} << QStringList{};
+    QTest::newRow("times 0") << u"9"_s << u"0"_s << QList<int>{} << 0 << QStringList{};
+    QTest::newRow("times negative") << u"9"_s << u"-4"_s << QList<int>{} << 0 << QStringList{};
 }
 
 void TestPlacementRun::priceLadder()
@@ -147,29 +148,32 @@ void TestPlacementRun::priceLadder()
     QFETCH(QString, price);
     QFETCH(QString, times);
     QFETCH(QList<int>, prices);
+    QFETCH(int, failed);
     QFETCH(QStringList, journal);
 
     const std::optional<PlacementCounts> counts = run({u"1"_s, u"1"_s, price, u"1440"_s, times});
     QVERIFY(counts);
-    QCOMPARE(counts->succeeded, prices.size());
-    QCOMPARE(counts->failed, 0);
+    QCOMPARE(counts->succeeded, prices.size() - failed);
+    QCOMPARE(counts->failed, failed);
     QCOMPARE(recordedPrices(), prices);
     QCOMPARE(m_host.journal, journal);
     QCOMPARE(m_host.handOvers, prices.size());
 
     const QList<QJsonObject> record = m_node.recordedRequests();
     const QStringList lines = logLines();
-    QCOMPARE(lines.size(), prices.size() + 1);
+    QCOMPARE(lines.size(), prices.size() - failed + 1);
     for (qsizetype i = 0; i < record.size(); ++i) {
         const QJsonObject params = record[i].value(u"params"_s).toObject();
         QCOMPARE(params.value(u"requestType"_s).toString(), u"placeAskOrder"_s);
         QCOMPARE(params.value(u"asset"_s).toString(), QString::fromLatin1(demo::zgold));
         QCOMPARE(params.value(u"quantity"_s).toString(), u"1"_s);
         QCOMPARE(params.value(u"deadline"_s).toString(), u"1440"_s);
-        QVERIFY2(lines[i].startsWith(QString::number(i + 1) + u" {\"transaction\":"_s), qPrintable(lines[i]));
+        if (i >= failed) // an accepted order: its number and the node's reply
+            QVERIFY2(lines[i - failed].startsWith(QString::number(i + 1) + u" {\"transaction\":"_s),
+                     qPrintable(lines[i - failed]));
     }
-    QCOMPARE(lines.last(), DateTimeToText(local(12, 0, 0)) + u' ' + QString::number(prices.size())
-                               + u" succeed trans 0 failed"_s);
+    QCOMPARE(lines.last(), DateTimeToText(local(12, 0, 0)) + u' ' + QString::number(prices.size() - failed)
+                               + u" succeed trans "_s + QString::number(failed) + u" failed"_s);
     for (const QString &line : lines + m_host.journal)
         QVERIFY(!line.contains(u"zentravo demo"_s) && !line.contains(u"secretPhrase"_s));
 }

@@ -152,8 +152,11 @@ void TestPlaceOrderDialog::okPlacesTheRunAndCloses()
     QVERIFY(runDialog([&] {
         type(u"edtQty"_s, u"2"_s);
         type(u"edtPrice"_s, u"9"_s);
+        type(u"edtfee"_s, u"1"_s);
         type(u"edtTimes"_s, u"3"_s);
-        QTest::mouseClick(control<QCheckBox>(u"chkOrder"_s), Qt::LeftButton);
+        auto *chkOrder = control<QCheckBox>(u"chkOrder"_s);
+        QTest::mouseClick(chkOrder, Qt::LeftButton, {}, QPoint(8, chkOrder->height() / 2));
+        QVERIFY(chkOrder->isChecked());
         QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton);
     }));
     QVERIFY(!dialog.isVisible());
@@ -175,6 +178,9 @@ void TestPlaceOrderDialog::cancelDuringARunClosesAfterIt()
 {
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
     QVERIFY(runDialog([&] {
+        type(u"edtQty"_s, u"1"_s);
+        type(u"edtPrice"_s, u"5"_s);
+        type(u"edtfee"_s, u"1"_s);
         type(u"edtTimes"_s, u"3"_s);
         // Pressed while the run hands control to the window before its first placement.
         QTimer::singleShot(0, &dialog, [&] {
@@ -199,6 +205,9 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
         QSKIP("the moment would fall on the next day");
     QStringList memo;
     QVERIFY(runDialog([&] {
+        type(u"edtQty"_s, u"1"_s);
+        type(u"edtPrice"_s, u"5"_s);
+        type(u"edtfee"_s, u"1"_s);
         type(u"edtGMT"_s, moment);
         QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
         QVERIFY(dialog.findChild<QTimer *>(u"Timer1"_s)->isActive());
