@@ -17,11 +17,25 @@ std::chrono::nanoseconds MonotonicNow()
     return std::chrono::steady_clock::now().time_since_epoch();
 }
 
+namespace {
+
+// Sleeps most of the span and spins the rest: a sleep alone wakes a scheduler slice late.
+void Hold(std::chrono::nanoseconds span)
+{
+    using namespace std::chrono_literals;
+    const std::chrono::nanoseconds until = MonotonicNow() + span;
+    if (span > 300us)
+        std::this_thread::sleep_for(span - 300us);
+    while (MonotonicNow() < until) {
+    }
+}
+
+} // namespace
+
 TimeClocks SystemClocks()
 {
-    return {&MonotonicNow, &LocalNow,
-            [] { return DateTimeFromQDateTime(QDateTime::currentDateTimeUtc()); },
-            [](std::chrono::nanoseconds span) { std::this_thread::sleep_for(span); }};
+    return {&MonotonicNow, &LocalNow, [] { return DateTimeFromQDateTime(QDateTime::currentDateTimeUtc()); },
+            &Hold};
 }
 
 SystemTime ToSystemTime(TDateTime utc)

@@ -63,6 +63,13 @@ void OrderCountDown::Advance(std::chrono::nanoseconds now)
     dGMT = IncMilliseconds(dGMT, stepMs);
 }
 
+// From the estimate, which stands for the monotonic time m_lastTick - m_carry, to the set moment;
+// negative when the moment is past.
+std::chrono::nanoseconds OrderCountDown::DistanceToMoment() const
+{
+    return std::chrono::milliseconds(DateTimeToMilliseconds(dRunGMT) - DateTimeToMilliseconds(dGMT)) - m_carry;
+}
+
 void OrderCountDown::ShowEstimate()
 {
     m_host.ShowNow(u"Now(GMT) "_s + DateTimeToText(dGMT));
@@ -146,7 +153,9 @@ void OrderCountDown::Timer1Timer()
         }
         const qint64 moment = DateTimeToMilliseconds(dRunGMT);
         const bool reached = before < moment && DateTimeToMilliseconds(dGMT) >= moment;
-        if (MillisecondsBetween(dGMT, dRunGMT) < m_interval.count() || reached)
+        // The distance counts the elapsed time below a millisecond too, so a tick a fraction of
+        // a millisecond late is not taken for one a whole tick early.
+        if (std::chrono::abs(DistanceToMoment()) < m_interval || reached)
             nTimerStep = 3;
         ShowEstimate();
         m_host.ShowSecond(SecondText(dGMT));
@@ -161,11 +170,7 @@ void OrderCountDown::Fire()
     m_host.StopTimer();
     m_host.AddJournalLine(u"step 3 begin: place orders"_s);
     m_host.DisableOk();
-    // The estimate stands for the monotonic time m_lastTick - m_carry; the moment lies the
-    // distance between the two date-times after it.
-    const std::chrono::nanoseconds distance =
-        std::chrono::milliseconds(DateTimeToMilliseconds(dRunGMT) - DateTimeToMilliseconds(dGMT));
-    const std::chrono::nanoseconds wait = m_lastTick - m_carry + distance - m_clocks.monotonic();
+    const std::chrono::nanoseconds wait = m_lastTick + DistanceToMoment() - m_clocks.monotonic();
     if (wait > 0ns)
         m_clocks.hold(wait);
     if (!m_host.RunPlacements())

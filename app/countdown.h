@@ -66,6 +66,7 @@ public:
 private:
     void Restart(TDateTime estimate, std::chrono::nanoseconds at);
     void Advance(std::chrono::nanoseconds now);
+    std::chrono::nanoseconds DistanceToMoment() const;
     void ShowEstimate();
     void Fire();
 

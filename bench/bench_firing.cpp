@@ -176,9 +176,12 @@ int main(int argc, char **argv)
                 }
                 const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
                 qint64 readingNs = -1;
+                qint64 runNs = -1;
                 for (const QByteArray &line : lines) {
                     if (line.startsWith("reading_ns: "))
                         readingNs = line.mid(12).toLongLong();
+                    else if (line.startsWith("run_ns: "))
+                        runNs = line.mid(8).toLongLong();
                 }
                 const auto arrival = relay.arrival(tags[k]);
                 if (readingNs < 0 || !arrival) {
@@ -189,6 +192,9 @@ int main(int argc, char **argv)
                 const auto ideal = Clock::time_point(std::chrono::nanoseconds(readingNs)) + std::chrono::seconds(set.seconds);
                 const double errorMs = std::chrono::duration<double, std::milli>(*arrival - ideal).count();
                 errors[std::string(set.name) + (k ? "_nominal" : "")].push_back(errorMs);
+                if (runNs >= 0) // from the start of the run to the placement's arrival
+                    errors[std::string(set.name) + (k ? "_nominal" : "") + "_latency"].push_back(
+                        std::chrono::duration<double, std::milli>(*arrival - Clock::time_point(std::chrono::nanoseconds(runNs))).count());
             }
             if (retry)
                 --run; // the moment fell on the next day: the run is made again
@@ -208,6 +214,7 @@ int main(int argc, char **argv)
             print((prefix + "_p90_ms").c_str(), percentile(set, 0.90));
             print((prefix + "_p99_ms").c_str(), percentile(set, 0.99));
             print((prefix + "_max_ms").c_str(), percentile(set, 1.0));
+            print((prefix + "_placement_latency_median_ms").c_str(), median(errors[prefix + "_latency"]));
         }
     }
     std::vector<double> first = errors["idle"];

@@ -1,7 +1,7 @@
 // One timed placement, as the place-order dialog makes it, for bench_firing: reads network time
 // from --time-url, sets the moment --seconds after the reading, counts down with the place-order
 // timer and places one ask order at --node. Prints "reading_ns: N" (the steady clock when the
-// reading arrived) and, after the run, "placed: 1". Exit code 3: the moment would fall on the
+// reading arrived), "run_ns: N" (the run began) and, after the run, "placed: 1". Exit code 3: the moment would fall on the
 // next day (the bench tries again).
 #include "app/countdown.h"
 #include "app/dataNext.h"
@@ -71,6 +71,8 @@ public:
     void DisableOk() override {}
     bool RunPlacements() override
     {
+        const auto at = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("run_ns: %lld\n", static_cast<long long>(std::chrono::nanoseconds(at).count()));
         const auto counts = m_runner.Run({u"1"_s, u"1"_s, u"5"_s, m_deadline, u"1"_s}, m_asset, *this);
         std::printf("placed: %d\n", counts ? counts->succeeded : 0);
         std::fflush(stdout);

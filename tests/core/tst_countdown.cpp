@@ -122,6 +122,7 @@ private slots:
     void lostTicksDoNotDelayTheRun_data();
     void lostTicksDoNotDelayTheRun();
     void longHoldUpAcrossTheMomentStillFires();
+    void ticksAFractionLateStillStartTheRunAtTheMoment();
 
     void failedReadingChangesNothing();
     void failedResynchronisationStaysInCoarseWait();
@@ -365,6 +366,20 @@ void TestCountDown::longHoldUpAcrossTheMomentStillFires()
     QCOMPARE(m_countDown->nTimerStep, 3);
     QCOMPARE(m_host->runs, 1);
     QVERIFY(m_clocks->holds.empty());
+}
+
+// Ticks 0.3 ms after their nominal time: the tick 9.7 ms before the moment fires and the run
+// waits the rest, where a whole-millisecond distance would wait for the next tick, 0.3 ms late.
+void TestCountDown::ticksAFractionLateStillStartTheRunAtTheMoment()
+{
+    press(gmt(12, 0, 0), u"12:00:01"_s);
+    const nanoseconds start = m_clocks->monotonic;
+    m_clocks->monotonic += 300us;
+    while (m_countDown->nTimerStep == 2 && m_host->finePasses < 200)
+        tick(10ms);
+    QCOMPARE(m_host->finePasses, 99);
+    QCOMPARE(m_clocks->holds, std::vector<nanoseconds>{9700us});
+    QCOMPARE(m_clocks->monotonic - start, nanoseconds(1s));
 }
 
 void TestCountDown::failedReadingChangesNothing()
