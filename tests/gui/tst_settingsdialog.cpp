@@ -42,6 +42,7 @@ private slots:
     void okCommitsTheEdits_data();
     void okCommitsTheEdits();
     void reopeningShowsTheCommittedSettings();
+    void timeSourceRowShowsAndCommits();
 
 private:
     QLineEdit *edit(const QString &name) const
@@ -292,6 +293,34 @@ void TestSettingsDialog::reopeningShowsTheCommittedSettings()
     QCOMPARE(shown.account, u"4711"_s);
     QCOMPARE(shown.min, u"1"_s);
     QCOMPARE(shown.max, u"77"_s);
+}
+
+// The time source row follows the others: shown from the setting, taken trimmed on OK only, and
+// reached after "Asset  Max" so the other rows keep their focus order.
+void TestSettingsDialog::timeSourceRowShowsAndCommits()
+{
+    TDataNxt &data = m_app->program.DataNxt();
+    const QString defaultSource = data.TimeSourceURL;
+    QVERIFY(defaultSource.startsWith(u"http://"_s));
+    QString shown;
+    QWidget *afterMax = nullptr;
+    QVERIFY(runDialog(
+        [&] {
+            shown = edit(u"edtTimeSource"_s)->text();
+            afterMax = edit(u"edtMax"_s)->nextInFocusChain();
+            while (afterMax->focusPolicy() == Qt::NoFocus)
+                afterMax = afterMax->nextInFocusChain();
+            type(u"edtTimeSource"_s, u"http://cancelled.invalid/"_s);
+        },
+        u"BitBtn2"_s));
+    QCOMPARE(shown, defaultSource);
+    QCOMPARE(afterMax, edit(u"edtTimeSource"_s));
+    QCOMPARE(data.TimeSourceURL, defaultSource);
+
+    QVERIFY(runDialog([&] { type(u"edtTimeSource"_s, u"  http://127.0.0.1:8080/  "_s); }, u"BitBtn1"_s));
+    QCOMPARE(data.TimeSourceURL, u"http://127.0.0.1:8080/"_s);
+    QVERIFY(runDialog([&] { shown = edit(u"edtTimeSource"_s)->text(); }, u"BitBtn2"_s));
+    QCOMPARE(shown, u"http://127.0.0.1:8080/"_s);
 }
 
 QTEST_MAIN(TestSettingsDialog)
