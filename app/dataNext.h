@@ -32,6 +32,10 @@ public:
     // created is tried again at the next call; a failed write leaves the open file in place.
     void InsLog(const QString &msg);
 
+    // The text helpers of the memo transform ("Help"), see app/textShuffle.h.
+    QString Shuffle(const QString &s1, const QString &s2, qint32 nSep) const;
+    QString StringAddNum(const QString &s1, qint32 nAdd, qint32 nLoop) const;
+
     QString myHttp;       // request prefix: NxtNode followed by "/nxt?"
     QString NxtNode;      // node base URL, no trailing slash
     QString Account;      // the user's account number, as typed

@@ -82,6 +82,9 @@ public:
     QString SelectedAssetId() const;
     QString AssetDescription() const;
 
+    // The n-th line of Memo1 (n from 1) that begins with "**", or empty text.
+    QString GetMarkedLine(int n) const;
+
     // The private counters, readable for the views' callers and tests.
     bool AskFocused() const { return bAskFocused; }
     qint32 AssetCount() const { return nAssetCount; }
