@@ -2,6 +2,7 @@
 
 #include "app/dataNext.h"
 #include "node/error.h"
+#include "node/redaction.h"
 #include "app/qtseams.h"
 #include "views/memo.h"
 #include "views/stringgrid.h"
@@ -165,6 +166,26 @@ const TForm1Dialogs &TForm1::Dialogs() const
     if (!m_dialogs.SettingFrm || !m_dialogs.IssueAssetFrm || !m_dialogs.PlaceOrderFrm || !m_dialogs.transferFrm)
         throw Exception(u"The dialogs do not exist yet."_s);
     return m_dialogs;
+}
+
+bool TForm1::ReadRecord(const std::function<void()> &read)
+{
+    try {
+        read();
+        return true;
+    } catch (const EJsonError &e) {
+        m_errors.ShowException(RedactSecrets(e.message()));
+        return false;
+    }
+}
+
+const JsonReply &TForm1::KeepReply(const CheckedReply &reply)
+{
+    if (reply.outcome == ReplyOutcome::GoodReply)
+        js = reply.object;
+    else
+        js.reset();
+    return js;
 }
 
 void TForm1::CreateToolBar()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "node/jsonreply.h"
+#include "node/recordrows.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -100,6 +102,18 @@ public:
     qint32 TransCount() const { return nTransCount; }
     qint32 LastAssetRow() const { return nLastAssetRow; }
 
+    // The trades the last trade listing loaded, in the node's order (for a chart). Replaced by
+    // each listing with a good reply; tradesLoaded() follows once its account lookups are over.
+    const QList<TradeRow> &LoadedTrades() const { return m_loadedTrades; }
+
+    // Order books: side 2 is the ask side, 3 the bid side.
+    void RefreshOrderBook(int side);
+    void ClearOrderBooks();
+    void CancelOrder(int side);
+
+signals:
+    void tradesLoaded();
+
 private:
     struct ToolButtonDef;
     struct CommandDef;
@@ -119,6 +133,16 @@ private:
     void ConnectGridFocus();
 
     TDataNxt &DataNxt() const; // raises while the data module is not attached yet
+    struct OrderBookSide;
+    OrderBookSide BookSide(int side);
+    void FetchAssetIds();
+    void FetchTransactionIds();
+    void ListTradeAccounts();
+    // Reads one record's row for a loop; a record of unexpected form is reported through the
+    // general error handler and skipped (nothing of its row written), and the loop goes on.
+    bool ReadRecord(const std::function<void()> &read);
+    // A good reply's object, kept in js; none (and js none) for any other outcome.
+    const JsonReply &KeepReply(const CheckedReply &reply);
     const TForm1Dialogs &Dialogs() const; // raises while the dialogs are not attached yet
 
     JsonReply js; // the most recent reply object of the views and lookups, or none
@@ -167,4 +191,6 @@ private:
     qint32 nBidCount = 0;
     qint32 nTransCount = 0;
     qint32 nLastAssetRow = 0;
+
+    QList<TradeRow> m_loadedTrades;
 };

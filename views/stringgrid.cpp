@@ -87,9 +87,29 @@ void TStringGrid::SetRow(int row)
     selectionModel()->setCurrentIndex(m_model->index(row - 1, col), QItemSelectionModel::ClearAndSelect);
 }
 
+void TStringGrid::EnsureRowCount(int rowCount)
+{
+    if (rowCount > RowCount())
+        m_model->growTo(rowCount - 1);
+}
+
 void TStringGrid::Repaint()
 {
     viewport()->repaint();
+}
+
+void TStringGrid::RepaintRow(int row)
+{
+    if (row == 0) {
+        horizontalHeader()->viewport()->repaint();
+        return;
+    }
+    if (row < 1 || row >= RowCount())
+        return;
+    const int top = rowViewportPosition(row - 1);
+    const QRect rowRect(0, top, viewport()->width(), rowHeight(row - 1));
+    if (rowRect.intersects(viewport()->rect()))
+        viewport()->repaint(rowRect);
 }
 
 void TStringGrid::focusInEvent(QFocusEvent *event)
