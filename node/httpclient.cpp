@@ -138,6 +138,20 @@ QString HttpClient::Post(const QString &url, const QByteArray &body)
     return Perform(Plan(HttpMethod::Post, url, body));
 }
 
+QString HttpClient::ReplyHeader(HttpMethod method, const QString &url, const QByteArray &headerName,
+                                std::chrono::milliseconds connectTimeout, std::chrono::milliseconds totalTimeout)
+{
+    HttpRequestPlan plan = Plan(method, url);
+    plan.connectTimeout = connectTimeout;
+    plan.totalTimeout = totalTimeout;
+    plan.statusFails = false;
+    Perform(plan);
+    curl_header *header = nullptr;
+    if (curl_easy_header(m_handle.get(), headerName.constData(), 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return {};
+    return QString::fromLatin1(header->value);
+}
+
 bool HttpClient::Connected() const
 {
     if (!m_handle)
@@ -189,7 +203,9 @@ QString HttpClient::Perform(const HttpRequestPlan &plan)
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, plan.statusFails ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(plan.connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(plan.totalTimeout.count()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText.data());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
