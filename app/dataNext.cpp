@@ -2,8 +2,6 @@
 
 #include "app/logwriter.h"
 #include "app/textShuffle.h"
-}
-
 #include "app/timeservices.h"
 #include "node/httpclient.h"
 
