@@ -1,6 +1,7 @@
 #include "app/dataNext.h"
 
 #include "app/logwriter.h"
+#include "app/textShuffle.h"
 #include "app/timeservices.h"
 #include "node/httpclient.h"
 
@@ -60,6 +61,16 @@ void TDataNxt::InsLog(const QString &msg)
         LogStream = std::make_unique<LogWriter>(path); // stays none when this raises
     }
     LogStream->WriteLine(msg);
+}
+
+QString TDataNxt::Shuffle(const QString &s1, const QString &s2, qint32 nSep) const
+{
+    return ::Shuffle(s1, s2, nSep);
+}
+
+QString TDataNxt::StringAddNum(const QString &s1, qint32 nAdd, qint32 nLoop) const
+{
+    return ::StringAddNum(s1, nAdd, nLoop);
 }
 
 QString TDataNxt::GetNetTime(const QString &aUrl) const

@@ -35,6 +35,10 @@ public:
     // created is tried again at the next call; a failed write leaves the open file in place.
     void InsLog(const QString &msg);
 
+    // The text helpers of the memo transform ("Help"), see app/textShuffle.h.
+    QString Shuffle(const QString &s1, const QString &s2, qint32 nSep) const;
+    QString StringAddNum(const QString &s1, qint32 nAdd, qint32 nLoop) const;
+
     // Network time (see app/timeservices.h): the Date header of aUrl's reply, and that header as
     // GMT wall-clock time, whose unusable pieces fall back to LocalClock.
     QString GetNetTime(const QString &aUrl) const;

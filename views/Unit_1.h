@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class GeneralErrorHandler;
@@ -85,6 +86,15 @@ public:
     QString SelectedAssetId() const;
     QString AssetDescription() const;
 
+    // The n-th line of Memo1 (n from 1) that begins with "**", or empty text.
+    QString GetMarkedLine(int n) const;
+
+    // Test seams. The open-file dialog's answer for cmdOpenfile (a path, or none when cancelled;
+    // filter as "Text Files (*.txt)"), and the URL Button1 posts to, which the program never changes.
+    using FileChooser = std::function<std::optional<QString>(const QString &filter)>;
+    void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void SetPostTestUrl(const QString &url) { m_postTestUrl = url; }
+
     // The private counters, readable for the views' callers and tests.
     bool AskFocused() const { return bAskFocused; }
     qint32 AssetCount() const { return nAssetCount; }
@@ -147,6 +157,8 @@ private:
     GeneralErrorHandler &m_errors;
     TDataNxt *m_dataNxt = nullptr;
     TForm1Dialogs m_dialogs;
+    FileChooser m_chooseFile;  // none: the open-file dialog OpenDialog1
+    QString m_postTestUrl;     // empty: the node on this machine
 
     QToolBar *ToolBar1 = nullptr;
     QToolButton *btnTelReser = nullptr;
