@@ -40,14 +40,29 @@ struct HttpRequestPlan
 HttpRequestPlan PlanRequest(const HttpRequestSettings &settings, std::chrono::milliseconds readTimeout,
                             HttpMethod method, const QString &url, const QByteArray &body = {});
 
-// The blocking HTTP client that the forms share. Its settings stay on the object for the rest of
-// the run. No cookies, no redirects followed, no proxy, plain http only.
+// The failure text of an HTTP status, empty when the status brings a reply. statusLine is the
+// status line as received ("HTTP/1.1 302 Found"); it becomes the text. A reply is a 2xx status
+// other than 204, 205 and 206 (no content, or not the whole of it). Every 1xx that ends a request,
+// every 3xx (redirects are not followed), 4xx and 5xx is a failure.
+QString HttpStatusFailure(long status, const QByteArray &statusLine);
+
+// Raises EHttpError when url holds a control character (U+0000 to U+001F, U+007F to U+009F):
+// libcurl would cut the request at a NUL and send something else than what the caller shows.
+void RefuseUnsafeUrl(const QString &url);
+
+// The reply size above which a request fails: far above any reply a node gives.
+inline constexpr qsizetype kDefaultMaxReplyBytes = qsizetype(64) * 1024 * 1024;
+
+// A blocking HTTP client. Its settings stay on the object until changed. No cookies, no redirects
+// followed, no proxy; plain http unless AllowHttps (the peer's certificate is verified).
 // The read time-out counts the time in which not a single byte moved in either direction; when it
 // runs out the request fails. libcurl's progress callback watches it, so a request may run up to
 // about a second past it. A connection left open by a request is kept for the next one until
 // Disconnect() closes it.
-// Failures raise EHttpError with libcurl's text (secret phrases redacted); an HTTP status of 400
-// or more is a failure too.
+// Failures raise EHttpError (secret phrases redacted): libcurl's text, the status line of an
+// HTTP status that brings no reply (see HttpStatusFailure), a reply above MaxReplyBytes, a URL
+// with a control character (nothing sent). After any failure the next request starts afresh on
+// a new connection.
 class HttpClient final
 {
 public:
@@ -59,6 +74,8 @@ public:
     // Returns the reply body decoded by the reply's charset (UTF-8 when none or unknown).
     QString Get(const QString &url);
     QString Post(const QString &url, const QByteArray &body);
+    // Returns the reply body's bytes as received.
+    QByteArray GetBytes(const QString &url);
 
     HttpRequestPlan Plan(HttpMethod method, const QString &url, const QByteArray &body = {}) const;
 
@@ -68,9 +85,17 @@ public:
     HttpRequestSettings Request;
     HttpOptions Options = HttpOption::ForceEncodeParams;
     std::chrono::milliseconds ReadTimeout{0};
+    qsizetype MaxReplyBytes = kDefaultMaxReplyBytes;
+    bool AllowHttps = false;
+    QByteArray TrustedCertificates; // PEM; when set, the only certificates an https peer may present
 
 private:
-    QString Perform(const HttpRequestPlan &plan);
+    struct Reply
+    {
+        QByteArray body;
+        QByteArray contentType;
+    };
+    Reply Perform(const HttpRequestPlan &plan);
 
     struct CurlHandleDeleter
     {
