@@ -1,6 +1,7 @@
 #include "app/dataNext.h"
 
 #include "app/logwriter.h"
+#include "app/timeservices.h"
 #include "node/httpclient.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ void TDataNxt::DataModuleCreate()
     nMax = 1000;
     nMin = 1;
     nLog = 0;
+    TimeSourceURL = u"http://www.example.com/"_s;
+    LocalClock = &LocalNow;
 
     // Rows 1 to 6 stand for public test-net nodes; the reserved .invalid domain keeps them
     // from ever reaching a real host. Rows 9 and 10 stay empty.
@@ -57,4 +60,14 @@ void TDataNxt::InsLog(const QString &msg)
         LogStream = std::make_unique<LogWriter>(path); // stays none when this raises
     }
     LogStream->WriteLine(msg);
+}
+
+QString TDataNxt::GetNetTime(const QString &aUrl) const
+{
+    return ::GetNetTime(aUrl);
+}
+
+TDateTime TDataNxt::GMT2BjDateTime(const QString &GMT) const
+{
+    return GmtHeaderToDateTime(GMT, LocalClock);
 }

@@ -39,16 +39,21 @@ QDate inCenturyWindow(const QDate &parsed, const QString &format)
 {
     if (!parsed.isValid() || format.contains(u"yyy"_s) || !format.contains(u"yy"_s))
         return parsed;
-    const int thisYear = QDate::currentDate().year();
-    int year = thisYear / 100 * 100 + parsed.year() % 100;
-    if (year > thisYear + 49)
-        year -= 100;
-    else if (year < thisYear - 50)
-        year += 100;
+    const int year = YearInCenturyWindow(parsed.year() % 100, QDate::currentDate().year());
     return parsed.addYears(year - parsed.year());
 }
 
 } // namespace
+
+int YearInCenturyWindow(int shortYear, int thisYear)
+{
+    int year = thisYear / 100 * 100 + shortYear % 100;
+    if (year > thisYear + 49)
+        year -= 100;
+    else if (year < thisYear - 50)
+        year += 100;
+    return year;
+}
 
 TDateTime EncodeDateTime(const DateTimeParts &p)
 {
@@ -146,6 +151,11 @@ QString DateTimeToText(TDateTime value, const QLocale &locale)
     if (dateTime.time() != QTime(0, 0))
         text += u' ' + locale.toString(dateTime.time(), longTimeFormat(locale));
     return text;
+}
+
+QString TimeToText(TDateTime value, const QLocale &locale)
+{
+    return locale.toString(QDateTimeFromDateTime(value).time(), longTimeFormat(locale));
 }
 
 TDateTime TextToDateTime(const QString &text, const QLocale &locale)

@@ -5,6 +5,7 @@
 #include "dialogs/issueAsset.h"
 #include "dialogs/placeorder.h"
 #include "dialogs/transfer.h"
+#include "node/nxtthread.h"
 #include "views/Unit_1.h"
 
 // The pictures are compiled into this static library, whose resource initialiser the linker
@@ -20,6 +21,8 @@ TProgram::TProgram(UserMessages &messages, GeneralErrorHandler &errors, const QS
     m_form1 = std::make_unique<TForm1>(messages, errors);
     m_dataNxt = std::make_unique<TDataNxt>(logDirectory);
     m_form1->AttachDataModule(*m_dataNxt);
+    // The client objects of the order placement sign with the phrase of the settings.
+    SetSecretPhraseSource([dataNxt = m_dataNxt.get()] { return dataNxt->SecretPhrase; });
 
     const TFormServices services{*m_dataNxt, messages, errors};
     m_settingFrm = std::make_unique<TSettingFrm>(services, m_form1.get());
@@ -37,6 +40,7 @@ TProgram::~TProgram()
     m_issueAssetFrm.reset();
     m_settingFrm.reset();
     m_form1.reset();
+    SetSecretPhraseSource({});
     m_dataNxt.reset();
 }
 

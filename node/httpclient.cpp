@@ -34,10 +34,72 @@ bool hasCharsetParameter(const QString &contentType)
     return contentType.contains(u"charset="_s, Qt::CaseInsensitive);
 }
 
-size_t appendBody(char *data, size_t size, size_t count, void *target)
+// What one transfer gathers. The callbacks run inside libcurl's C code: they never throw, they
+// stop the transfer by returning a short count instead and leave the reason here.
+struct Transfer
 {
-    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
-    return size * count;
+    qsizetype maxBytes = kDefaultMaxReplyBytes;
+    QByteArray body;
+    QByteArray statusLine; // the last one: a 100 Continue is followed by the real one
+    long status = 0;
+    bool tooLarge = false;
+    bool outOfMemory = false;
+    bool refusedStatus = false; // the body of a status that brings no reply was not read
+    bool statusFails = true;    // false: a reply of any status is read
+};
+
+bool bringsReply(long status)
+{
+    return status >= 200 && status <= 299 && status != 204 && status != 205 && status != 206;
+}
+
+size_t takeHeader(char *data, size_t size, size_t count, void *transferPtr)
+{
+    auto &transfer = *static_cast<Transfer *>(transferPtr);
+    const size_t length = size * count;
+    try {
+        const QByteArray line = QByteArray::fromRawData(data, qsizetype(length)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            transfer.statusLine = line.left(200);
+            transfer.status = line.split(' ').value(1).toLong();
+        } else if (line.toLower().startsWith("content-length:") && bringsReply(transfer.status)) {
+            // One allocation of the announced size rather than a series of doublings.
+            const qsizetype announced = line.mid(15).trimmed().toLongLong();
+            if (announced > 0 && announced <= transfer.maxBytes)
+                transfer.body.reserve(announced);
+        }
+    } catch (...) {
+        transfer.outOfMemory = true;
+        return 0;
+    }
+    return length;
+}
+
+size_t appendBody(char *data, size_t size, size_t count, void *transferPtr)
+{
+    auto &transfer = *static_cast<Transfer *>(transferPtr);
+    const size_t length = size * count;
+    if (transfer.statusFails && !bringsReply(transfer.status)) {
+        transfer.refusedStatus = true;
+        return 0;
+    }
+    if (qsizetype(length) > transfer.maxBytes - transfer.body.size()) {
+        transfer.tooLarge = true;
+        return 0;
+    }
+    try {
+        transfer.body.append(data, qsizetype(length));
+    } catch (...) {
+        transfer.outOfMemory = true;
+        return 0;
+    }
+    return length;
+}
+
+QString sizeText(qsizetype bytes)
+{
+    constexpr qsizetype mib = 1024 * 1024;
+    return bytes % mib == 0 ? u"%1 MiB"_s.arg(bytes / mib) : u"%1 bytes"_s.arg(bytes);
 }
 
 // Tracks when a byte last moved; aborts the transfer once none has for the read time-out.
@@ -82,6 +144,28 @@ QByteArray charsetOf(const QByteArray &contentType)
 }
 
 } // namespace
+
+QString HttpStatusFailure(long status, const QByteArray &statusLine)
+{
+    if (bringsReply(status))
+        return {};
+    QString line = QString::fromLatin1(statusLine).trimmed();
+    for (QChar &c : line) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return line.isEmpty() ? u"HTTP status %1"_s.arg(status) : line;
+}
+
+void RefuseUnsafeUrl(const QString &url)
+{
+    for (qsizetype i = 0; i < url.size(); ++i) {
+        if (url[i].category() != QChar::Other_Control)
+            continue;
+        const QString code = u"%1"_s.arg(uint(url[i].unicode()), 4, 16, QChar(u'0')).toUpper();
+        throw EHttpError(u"The URL holds a control character (U+%1 at position %2) and was not sent"_s.arg(code).arg(i));
+    }
+}
 
 HttpRequestPlan PlanRequest(const HttpRequestSettings &settings, std::chrono::milliseconds readTimeout,
                             HttpMethod method, const QString &url, const QByteArray &body)
@@ -130,12 +214,36 @@ HttpRequestPlan HttpClient::Plan(HttpMethod method, const QString &url, const QB
 
 QString HttpClient::Get(const QString &url)
 {
-    return Perform(Plan(HttpMethod::Get, url));
+    RefuseUnsafeUrl(url);
+    const Reply reply = Perform(Plan(HttpMethod::Get, url));
+    return DecodeReplyBody(reply.body, reply.contentType);
 }
 
 QString HttpClient::Post(const QString &url, const QByteArray &body)
 {
-    return Perform(Plan(HttpMethod::Post, url, body));
+    RefuseUnsafeUrl(url);
+    const Reply reply = Perform(Plan(HttpMethod::Post, url, body));
+    return DecodeReplyBody(reply.body, reply.contentType);
+}
+
+QByteArray HttpClient::GetBytes(const QString &url)
+{
+    RefuseUnsafeUrl(url);
+    return Perform(Plan(HttpMethod::Get, url)).body;
+}
+
+QString HttpClient::ReplyHeader(HttpMethod method, const QString &url, const QByteArray &headerName,
+                                std::chrono::milliseconds connectTimeout, std::chrono::milliseconds totalTimeout)
+{
+    HttpRequestPlan plan = Plan(method, url);
+    plan.connectTimeout = connectTimeout;
+    plan.totalTimeout = totalTimeout;
+    plan.statusFails = false;
+    Perform(plan);
+    curl_header *header = nullptr;
+    if (curl_easy_header(m_handle.get(), headerName.constData(), 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return {};
+    return QString::fromLatin1(header->value);
 }
 
 bool HttpClient::Connected() const
@@ -154,7 +262,7 @@ void HttpClient::Disconnect()
     m_handle.reset();
 }
 
-QString HttpClient::Perform(const HttpRequestPlan &plan)
+HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
 {
     if (!m_handle) {
         m_handle.reset(curl_easy_init());
@@ -181,19 +289,29 @@ QString HttpClient::Perform(const HttpRequestPlan &plan)
     addHeader("Expect:");     // send a POST body at once, as every other client of the node does
 
     std::array<char, CURL_ERROR_SIZE> errorText{};
-    QByteArray body;
+    Transfer transfer;
+    transfer.maxBytes = MaxReplyBytes;
+    transfer.statusFails = plan.statusFails;
     ReadWatch watch{plan.readTimeout};
+    curl_blob trusted{const_cast<char *>(TrustedCertificates.constData()), size_t(TrustedCertificates.size()),
+                      CURL_BLOB_NOCOPY};
 
     curl_easy_setopt(curl, CURLOPT_URL, plan.url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, AllowHttps ? "http,https" : "http");
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(plan.connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(plan.totalTimeout.count()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText.data());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &takeHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxReplyBytes)); // an announced size above it
+    if (AllowHttps && !TrustedCertificates.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &trusted);
     if (plan.method == HttpMethod::Post) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(plan.body.size()));
@@ -215,21 +333,30 @@ QString HttpClient::Perform(const HttpRequestPlan &plan)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist *>(nullptr));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, static_cast<char *>(nullptr));
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, static_cast<void *>(nullptr));
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void *>(nullptr));
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, static_cast<void *>(nullptr));
 
-    if (result != CURLE_OK) {
-        QString text;
-        if (watch.expired)
-            text = u"Read timed out: no data for %1 ms"_s.arg(plan.readTimeout.count());
-        else if (errorText[0] != '\0')
-            text = QString::fromUtf8(errorText.data());
-        else
-            text = QString::fromUtf8(curl_easy_strerror(result));
-        throw EHttpError(RedactSecrets(text));
+    QString failure;
+    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        failure = u"The reply is larger than %1; the request was stopped"_s.arg(sizeText(MaxReplyBytes));
+    else if (transfer.outOfMemory)
+        failure = u"Out of memory while receiving the reply; the request was stopped"_s;
+    else if (result == CURLE_OK || transfer.refusedStatus)
+        failure = plan.statusFails ? HttpStatusFailure(transfer.status, transfer.statusLine) : QString();
+    else if (watch.expired)
+        failure = u"Read timed out: no data for %1 ms"_s.arg(plan.readTimeout.count());
+    else if (errorText[0] != '\0')
+        failure = QString::fromUtf8(errorText.data());
+    else
+        failure = QString::fromUtf8(curl_easy_strerror(result));
+    if (!failure.isEmpty()) {
+        // Whatever state the handle and its connection were left in, the next request starts afresh.
+        m_handle.reset();
+        throw EHttpError(RedactSecrets(failure));
     }
 
     const char *contentType = nullptr;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
-    return DecodeReplyBody(body, contentType ? QByteArray(contentType) : QByteArray());
+    return {std::move(transfer.body), contentType ? QByteArray(contentType) : QByteArray()};
 }

@@ -34,20 +34,38 @@ struct HttpRequestPlan
     QList<QByteArray> headers; // "Name: value" lines, in sending order
     QByteArray body;           // POST only
     std::chrono::milliseconds readTimeout{0}; // 0: wait for data for ever
+    std::chrono::milliseconds connectTimeout{0}; // 0: libcurl's own limit
+    std::chrono::milliseconds totalTimeout{0};   // 0: no limit on the whole request
+    bool statusFails = true;                     // false: a reply of any status is a reply
 };
 
 // Computes the request that the settings, method, URL and body make.
 HttpRequestPlan PlanRequest(const HttpRequestSettings &settings, std::chrono::milliseconds readTimeout,
                             HttpMethod method, const QString &url, const QByteArray &body = {});
 
-// The blocking HTTP client that the forms share. Its settings stay on the object for the rest of
-// the run. No cookies, no redirects followed, no proxy, plain http only.
+// The failure text of an HTTP status, empty when the status brings a reply. statusLine is the
+// status line as received ("HTTP/1.1 302 Found"); it becomes the text. A reply is a 2xx status
+// other than 204, 205 and 206 (no content, or not the whole of it). Every 1xx that ends a request,
+// every 3xx (redirects are not followed), 4xx and 5xx is a failure.
+QString HttpStatusFailure(long status, const QByteArray &statusLine);
+
+// Raises EHttpError when url holds a control character (U+0000 to U+001F, U+007F to U+009F):
+// libcurl would cut the request at a NUL and send something else than what the caller shows.
+void RefuseUnsafeUrl(const QString &url);
+
+// The reply size above which a request fails: far above any reply a node gives.
+inline constexpr qsizetype kDefaultMaxReplyBytes = qsizetype(64) * 1024 * 1024;
+
+// A blocking HTTP client. Its settings stay on the object until changed. No cookies, no redirects
+// followed, no proxy; plain http unless AllowHttps (the peer's certificate is verified).
 // The read time-out counts the time in which not a single byte moved in either direction; when it
 // runs out the request fails. libcurl's progress callback watches it, so a request may run up to
 // about a second past it. A connection left open by a request is kept for the next one until
 // Disconnect() closes it.
-// Failures raise EHttpError with libcurl's text (secret phrases redacted); an HTTP status of 400
-// or more is a failure too.
+// Failures raise EHttpError (secret phrases redacted): libcurl's text, the status line of an
+// HTTP status that brings no reply (see HttpStatusFailure), a reply above MaxReplyBytes, a URL
+// with a control character (nothing sent). After any failure the next request starts afresh on
+// a new connection.
 class HttpClient final
 {
 public:
@@ -59,8 +77,16 @@ public:
     // Returns the reply body decoded by the reply's charset (UTF-8 when none or unknown).
     QString Get(const QString &url);
     QString Post(const QString &url, const QByteArray &body);
+    // Returns the reply body's bytes as received.
+    QByteArray GetBytes(const QString &url);
 
     HttpRequestPlan Plan(HttpMethod method, const QString &url, const QByteArray &body = {}) const;
+
+    // Sends one bodyless request and returns the reply's header headerName as it came (empty
+    // text when the reply has none); the status and the body play no part. Raises EHttpError
+    // when no reply arrives within the time-outs: connect, ReadTimeout without a byte, total.
+    QString ReplyHeader(HttpMethod method, const QString &url, const QByteArray &headerName,
+                        std::chrono::milliseconds connectTimeout, std::chrono::milliseconds totalTimeout);
 
     bool Connected() const; // a connection left open by the last request
     void Disconnect();
@@ -68,9 +94,17 @@ public:
     HttpRequestSettings Request;
     HttpOptions Options = HttpOption::ForceEncodeParams;
     std::chrono::milliseconds ReadTimeout{0};
+    qsizetype MaxReplyBytes = kDefaultMaxReplyBytes;
+    bool AllowHttps = false;
+    QByteArray TrustedCertificates; // PEM; when set, the only certificates an https peer may present
 
 private:
-    QString Perform(const HttpRequestPlan &plan);
+    struct Reply
+    {
+        QByteArray body;
+        QByteArray contentType;
+    };
+    Reply Perform(const HttpRequestPlan &plan);
 
     struct CurlHandleDeleter
     {

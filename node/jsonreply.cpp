@@ -49,7 +49,9 @@ CheckedReply CheckReply(const QString &text)
     CheckedReply checked;
     if (text.isEmpty())
         return checked;
-    auto parsed = std::make_shared<nlohmann::json>(nlohmann::json::parse(text.toStdString(), nullptr, false));
+    // Parsed from the UTF-16 text itself: a big reply is not copied once more on its way to the tree.
+    const auto *begin = reinterpret_cast<const char16_t *>(text.utf16());
+    auto parsed = std::make_shared<nlohmann::json>(nlohmann::json::parse(begin, begin + text.size(), nullptr, false));
     if (parsed->is_discarded())
         return checked;
     if (!parsed->is_object())

@@ -1,12 +1,12 @@
 #include "node/nodequery.h"
 
+#include "node/common.h"
+
 using namespace Qt::StringLiterals;
 
 QByteArray FormEncode(const QString &value)
 {
-    QByteArray encoded = value.toUtf8().toPercentEncoding(QByteArrayLiteral(" "), QByteArray(), '%');
-    encoded.replace(' ', '+');
-    return encoded;
+    return PercentEncodeQueryValue(value, QByteArrayLiteral("-._~"));
 }
 
 NodeQuery::NodeQuery(const QString &requestType) : m_query(u"requestType="_s + requestType) {}

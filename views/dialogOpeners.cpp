@@ -4,10 +4,18 @@
 #include "app/dataNext.h"
 #include "app/setting.h"
 #include "app/settingCommit.h"
+#include "dialogs/placeorder.h"
 
 void TForm1::btnTelReserClick() {}
 
-void TForm1::ToolButton10Click() {}
+// The place-order dialog trades the selected asset; nothing is checked, an empty row gives an
+// empty id and a description with empty pieces.
+void TForm1::ToolButton10Click()
+{
+    TPlaceOrderFrm &placeOrderFrm = *Dialogs().PlaceOrderFrm;
+    placeOrderFrm.SetAsset(SelectedAssetId(), AssetDescription());
+    placeOrderFrm.exec();
+}
 
 void TForm1::ToolButton5Click() {}
 
