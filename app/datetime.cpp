@@ -2,6 +2,8 @@
 
 #include "node/error.h"
 
+#include <QtNumeric>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -127,7 +129,10 @@ qint64 SecondsBetween(TDateTime a, TDateTime b)
 
 TDateTime IncMilliseconds(TDateTime value, qint64 milliseconds)
 {
-    return MillisecondsToDateTime(DateTimeToMilliseconds(value) + milliseconds);
+    qint64 sum = 0;
+    if (qAddOverflow(DateTimeToMilliseconds(value), milliseconds, &sum))
+        throw EConvertError(u"%1 ms added to %2 is not a valid date-time value"_s.arg(milliseconds).arg(value));
+    return MillisecondsToDateTime(sum);
 }
 
 TDateTime DateTimeFromQDateTime(const QDateTime &dateTime)

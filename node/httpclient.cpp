@@ -195,7 +195,9 @@ QString DecodeReplyBody(const QByteArray &body, const QByteArray &contentType)
 {
     const QByteArray charset = charsetOf(contentType);
     const auto encoding = charset.isEmpty() ? std::nullopt : QStringConverter::encodingForName(charset.constData());
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    // Stateless: the body is whole, so a sequence cut off at its end becomes U+FFFD instead of
+    // waiting for bytes that never come (and vanishing).
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8), QStringConverter::Flag::Stateless);
     return decoder.decode(body);
 }
 
