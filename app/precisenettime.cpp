@@ -1,6 +1,8 @@
 #include "app/precisenettime.h"
 
+#include "app/timeservices.h"
 #include "node/error.h"
+#include "node/httpclient.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -28,13 +30,6 @@ qint64 CeilDiv(qint64 value, qint64 divisor)
     return -FloorDiv(-value, divisor);
 }
 
-int MonthNumber(const QString &name)
-{
-    static const QStringList months = {u"jan"_s, u"feb"_s, u"mar"_s, u"apr"_s, u"may"_s, u"jun"_s,
-                                       u"jul"_s, u"aug"_s, u"sep"_s, u"oct"_s, u"nov"_s, u"dec"_s};
-    return int(months.indexOf(name.toLower())) + 1; // 0 when unknown
-}
-
 QString Quoted(const QString &text)
 {
     return QLatin1Char('"') + text.left(80) + QLatin1Char('"');
@@ -54,7 +49,7 @@ std::optional<qint64> ParseHttpDateSeconds(const QString &date)
     const int hour = pieces[4].toInt(&ok[2]);
     const int minute = pieces[5].toInt(&ok[3]);
     const int second = pieces[6].toInt(&ok[4]);
-    const QDate calendarDate(year, MonthNumber(pieces[2]), day);
+    const QDate calendarDate(year, MonthNumberText(pieces[2]).toInt(), day); // month 0 when unknown
     if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) || !calendarDate.isValid()
         || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
         return std::nullopt;
@@ -125,4 +120,17 @@ NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString()> fetchD
     };
     environment.fetchDate = std::move(fetchDate);
     return environment;
+}
+
+PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts)
+{
+    // One client for the whole reading: after the first request the connection is kept, so the
+    // later round trips are short and alike.
+    HttpClient http;
+    http.Request.UserAgent.clear();
+    http.Request.Accept.clear();
+    http.ReadTimeout = timeouts.receive;
+    return ReadPreciseNetTime(SystemNetTimeEnvironment([&] {
+        return http.ReplyHeader(HttpMethod::Post, aUrl, "Date", timeouts.connect, timeouts.connect + timeouts.receive);
+    }));
 }

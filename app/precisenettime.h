@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/timeservices.h"
+
 #include <QString>
 
 #include <functional>
@@ -47,3 +49,6 @@ std::optional<qint64> ParseHttpDateSeconds(const QString &date);
 
 // The environment of a real reading: steady_clock, the system clock and a sleeping wait.
 NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString()> fetchDate);
+
+// A real reading of the time server at aUrl, each request a bodyless POST as GetNetTime sends.
+PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts = {});

@@ -1,5 +1,6 @@
 #include "app/precisenettime.h"
 #include "node/error.h"
+#include "testnodeprocess.h"
 
 #include <QtTest>
 
@@ -61,6 +62,9 @@ private slots:
     void dateThatDoesNotTickGivesUp();
     void httpDates_data();
     void httpDates();
+    void readsTheSimulatedNodesClock_data();
+    void readsTheSimulatedNodesClock();
+    void nodeWithoutDateHeaderGivesUp();
 };
 
 void TestPreciseNetTime::findsTheOffsetWithinItsUncertainty_data()
@@ -137,6 +141,44 @@ void TestPreciseNetTime::httpDates()
     QFETCH(qint64, seconds);
     const std::optional<qint64> parsed = ParseHttpDateSeconds(date);
     QCOMPARE(parsed.value_or(-1), seconds);
+}
+
+void TestPreciseNetTime::readsTheSimulatedNodesClock_data()
+{
+    QTest::addColumn<int>("offsetMs");
+    for (const int offset : {0, 1, 499, 500, 999, -1, -700})
+        QTest::addRow("node clock %+d ms", offset) << offset;
+}
+
+// Over loopback the node's clock is the machine's plus its offset, so the true offset is known.
+void TestPreciseNetTime::readsTheSimulatedNodesClock()
+{
+    QFETCH(int, offsetMs);
+    TestNodeProcess::Options options;
+    options.dateHeader = true;
+    options.record = false;
+    options.extraArguments = {u"--clock-offset-ms"_s, QString::number(offsetMs)};
+    TestNodeProcess node(options);
+    QVERIFY2(node.start(), qPrintable(node.errorString()));
+
+    const PreciseNetTime reading = ReadPreciseNetTime(node.baseUrl() + u"/"_s);
+
+    QVERIFY(reading.requests <= kPreciseNetTimeMaxRequests);
+    QVERIFY2(qAbs(reading.offsetMs - offsetMs) <= reading.uncertaintyMs + 1,
+             qPrintable(u"offset %1 ± %2 ms"_s.arg(reading.offsetMs).arg(reading.uncertaintyMs)));
+    QVERIFY2(reading.uncertaintyMs <= 10, qPrintable(u"uncertainty %1 ms"_s.arg(reading.uncertaintyMs)));
+}
+
+void TestPreciseNetTime::nodeWithoutDateHeaderGivesUp()
+{
+    TestNodeProcess node;
+    QVERIFY2(node.start(), qPrintable(node.errorString()));
+    try {
+        ReadPreciseNetTime(node.baseUrl() + u"/"_s);
+        QFAIL("a node without a Date header gave a reading");
+    } catch (const Exception &error) {
+        QCOMPARE(error.message(), u"The time server's reply has no Date header"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPreciseNetTime)
