@@ -220,10 +220,11 @@ void TestMainWindow::pages()
 {
     QTabWidget *pages = m_app->find<QTabWidget>(u"PageControl2"_s);
     QVERIFY(pages);
-    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->count(), 4); // the three sheets, then the trades chart
     QCOMPARE(pages->tabText(0), u"TabSheet1"_s);
     QCOMPARE(pages->tabText(1), u"TabSheet2"_s);
     QCOMPARE(pages->tabText(2), u"TabSheet3"_s);
+    QCOMPARE(pages->tabText(3), u"Chart"_s);
     QCOMPARE(pages->currentIndex(), 2);
     QCOMPARE(pages->width(), 973);
     const int commandRowBottom = m_app->find(u"btnAssetIds"_s)->mapTo(&m_app->program.Form1(), QPoint(0, 0)).y()
