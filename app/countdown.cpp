@@ -145,8 +145,10 @@ void OrderCountDown::Timer1Timer()
     if (nTimerStep == 2) {
         const qint64 before = DateTimeToMilliseconds(dGMT);
         if (resynchronised) {
-            // The pass within the resynchronising tick steps one interval, as every pass after
-            // a reading does; later passes step by the elapsed time.
+            // The pass within the resynchronising tick steps one nominal interval, so that with
+            // ticks on time every pass count stays as the count-down has always had it (the
+            // reading then stands 10 ms ahead, well inside a Date header's one-second steps).
+            // Later passes step by the elapsed time.
             dGMT = IncMilliseconds(dGMT, m_interval.count());
         } else {
             Advance(now);

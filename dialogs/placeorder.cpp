@@ -34,11 +34,11 @@ QFont pixelFont(QFont font, int pixels)
 
 TPlaceOrderFrm::TPlaceOrderFrm(const TFormServices &services, QWidget *parent)
     : TModalForm(services, u"PlaceOrderFrm"_s, u"Place an ask order or a  bid order"_s, QSize(551, 369), parent),
-      m_clocks(SystemClocks())
+      m_clocks(SystemClocks()), m_routines(NxtThreadRoutines())
 {
     CreateControls();
     m_countDown = std::make_unique<OrderCountDown>(static_cast<CountDownHost &>(*this), m_clocks);
-    m_runner = std::make_unique<PlacementRunner>(m_services.DataNxt, NxtThreadRoutines(), m_clocks.local);
+    m_runner = std::make_unique<PlacementRunner>(m_services.DataNxt, m_routines, m_clocks.local);
     RunHandler(m_services.Errors, [this] { FormCreate(); });
 }
 
@@ -138,12 +138,13 @@ void TPlaceOrderFrm::UseClocks(TimeClocks clocks)
 {
     m_clocks = std::move(clocks);
     m_countDown = std::make_unique<OrderCountDown>(static_cast<CountDownHost &>(*this), m_clocks);
-    UseRoutines(NxtThreadRoutines());
+    UseRoutines(m_routines);
 }
 
 void TPlaceOrderFrm::UseRoutines(PlacementRoutines routines)
 {
-    m_runner = std::make_unique<PlacementRunner>(m_services.DataNxt, std::move(routines), m_clocks.local);
+    m_routines = std::move(routines);
+    m_runner = std::make_unique<PlacementRunner>(m_services.DataNxt, m_routines, m_clocks.local);
 }
 
 void TPlaceOrderFrm::SetAsset(const QString &id, const QString &description)

@@ -26,7 +26,7 @@ public:
     ~TPlaceOrderFrm() override;
 
     // Simulated clocks and placement routines, for tests; the machine's and nxtthread's otherwise.
-    // Replacing the clocks starts the count-down afresh.
+    // Replacing either starts the count-down or the run afresh; neither may change during a run.
     void UseClocks(TimeClocks clocks);
     void UseRoutines(PlacementRoutines routines);
 
@@ -94,6 +94,7 @@ private:
     QTimer *Timer1 = nullptr;
 
     TimeClocks m_clocks;
+    PlacementRoutines m_routines;
     std::unique_ptr<OrderCountDown> m_countDown;
     std::unique_ptr<PlacementRunner> m_runner;
     std::optional<int> m_pendingResult; // a close asked for during a run

@@ -7,7 +7,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <string_view>
+
+#include <strings.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,25 +52,41 @@ struct Transfer
     bool statusFails = true;    // false: a reply of any status is read
 };
 
+// The decimal number at the start of text after any blanks; 0 when there is none, capped far
+// above any size or status so that it cannot overflow.
+long long leadingNumber(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < (1LL << 50); ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
 bool bringsReply(long status)
 {
     return status >= 200 && status <= 299 && status != 204 && status != 205 && status != 206;
 }
 
+// Reads the status of each status line and, for a reply, the announced body size. Runs for every
+// header line of every reply, so it looks at the bytes in place.
 size_t takeHeader(char *data, size_t size, size_t count, void *transferPtr)
 {
     auto &transfer = *static_cast<Transfer *>(transferPtr);
     const size_t length = size * count;
+    const std::string_view line(data, length);
     try {
-        const QByteArray line = QByteArray::fromRawData(data, qsizetype(length)).trimmed();
-        if (line.startsWith("HTTP/")) {
-            transfer.statusLine = line.left(200);
-            transfer.status = line.split(' ').value(1).toLong();
-        } else if (line.toLower().startsWith("content-length:") && bringsReply(transfer.status)) {
+        if (line.substr(0, 5) == "HTTP/") {
+            transfer.statusLine = QByteArray(data, qsizetype(std::min<size_t>(length, 200)));
+            const size_t blank = line.find(' ');
+            transfer.status = blank == std::string_view::npos ? 0 : leadingNumber(line.substr(blank + 1));
+        } else if (length > 15 && strncasecmp(data, "content-length:", 15) == 0 && bringsReply(transfer.status)) {
             // One allocation of the announced size rather than a series of doublings.
-            const qsizetype announced = line.mid(15).trimmed().toLongLong();
+            const long long announced = leadingNumber(line.substr(15));
             if (announced > 0 && announced <= transfer.maxBytes)
-                transfer.body.reserve(announced);
+                transfer.body.reserve(qsizetype(announced));
         }
     } catch (...) {
         transfer.outOfMemory = true;
@@ -160,7 +180,8 @@ QString HttpStatusFailure(long status, const QByteArray &statusLine)
 void RefuseUnsafeUrl(const QString &url)
 {
     for (qsizetype i = 0; i < url.size(); ++i) {
-        if (url[i].category() != QChar::Other_Control)
+        const char16_t c = url[i].unicode();
+        if (c >= 0x20 && (c < 0x7F || c > 0x9F)) // U+0000 to U+001F and U+007F to U+009F are the controls
             continue;
         const QString code = u"%1"_s.arg(uint(url[i].unicode()), 4, 16, QChar(u'0')).toUpper();
         throw EHttpError(u"The URL holds a control character (U+%1 at position %2) and was not sent"_s.arg(code).arg(i));
@@ -288,7 +309,8 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     }
     if (!hasAccept)
         addHeader("Accept:"); // no libcurl default when the setting is empty
-    addHeader("Expect:");     // send a POST body at once, as every other client of the node does
+    if (plan.method == HttpMethod::Post)
+        addHeader("Expect:"); // send a POST body at once, as every other client of the node does
 
     std::array<char, CURL_ERROR_SIZE> errorText{};
     Transfer transfer;

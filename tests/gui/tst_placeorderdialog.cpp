@@ -35,6 +35,7 @@ private slots:
     void opensWithItsInitialContentForTheSelectedAsset();
     void okPlacesTheRunAndCloses();
     void cancelDuringARunClosesAfterIt();
+    void okDuringARunIsRefused();
     void timedRunFiresAtTheMoment();
     void leavingTheTimeEditSetsTheMoment();
     void readingFailureShowsTheErrorAndArmsNothing();
@@ -50,6 +51,7 @@ private:
     void type(const QString &editName, const QString &text) const;
     QStringList memoLines() const { return control<QPlainTextEdit>(u"Memo1"_s)->toPlainText().split(u'\n'); }
     QStringList logLines() const;
+    void typeOrder(const QString &price, const QString &times) const;
 
     TestNodeProcess m_node{{u"demo"_s, true, 0, true, {}}};
     std::unique_ptr<TestProgram> m_app;
@@ -106,6 +108,15 @@ void TestPlaceOrderDialog::type(const QString &editName, const QString &text) co
     QTest::keyClicks(edit, text);
 }
 
+// Quantity 1, fee 1, the given price and number of placements.
+void TestPlaceOrderDialog::typeOrder(const QString &price, const QString &times) const
+{
+    type(u"edtQty"_s, u"1"_s);
+    type(u"edtPrice"_s, price);
+    type(u"edtfee"_s, u"1"_s);
+    type(u"edtTimes"_s, times);
+}
+
 QStringList TestPlaceOrderDialog::logLines() const
 {
     QFile file(QDir(m_app->logDir.path()).filePath(u"0.log"_s));
@@ -150,10 +161,7 @@ void TestPlaceOrderDialog::okPlacesTheRunAndCloses()
 {
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
     QVERIFY(runDialog([&] {
-        type(u"edtQty"_s, u"2"_s);
-        type(u"edtPrice"_s, u"9"_s);
-        type(u"edtfee"_s, u"1"_s);
-        type(u"edtTimes"_s, u"3"_s);
+        typeOrder(u"9"_s, u"3"_s);
         auto *chkOrder = control<QCheckBox>(u"chkOrder"_s);
         QTest::mouseClick(chkOrder, Qt::LeftButton, {}, QPoint(8, chkOrder->height() / 2));
         QVERIFY(chkOrder->isChecked());
@@ -178,10 +186,7 @@ void TestPlaceOrderDialog::cancelDuringARunClosesAfterIt()
 {
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
     QVERIFY(runDialog([&] {
-        type(u"edtQty"_s, u"1"_s);
-        type(u"edtPrice"_s, u"5"_s);
-        type(u"edtfee"_s, u"1"_s);
-        type(u"edtTimes"_s, u"3"_s);
+        typeOrder(u"5"_s, u"3"_s);
         // Pressed while the run hands control to the window before its first placement.
         QTimer::singleShot(0, &dialog, [&] {
             QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
@@ -195,6 +200,28 @@ void TestPlaceOrderDialog::cancelDuringARunClosesAfterIt()
     QCOMPARE(logLines().size(), 4);
 }
 
+// A second OK press while the run hands control to the window starts no run of its own; the
+// dialog closes once the first run is over.
+void TestPlaceOrderDialog::okDuringARunIsRefused()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    QVERIFY(runDialog([&] {
+        typeOrder(u"5"_s, u"3"_s);
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton);
+            QVERIFY(dialog.isVisible());
+        });
+        QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton);
+    }));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(memoLines(), (QStringList{u"Memo1"_s, RefusedRunLine()}));
+    QCOMPARE(m_node.recordedApiRequests(u"placeBidOrder"_s).size(), 3);
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[3].endsWith(u" 3 succeed trans 0 failed"_s));
+}
+
 void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
 {
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
@@ -205,9 +232,7 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
         QSKIP("the moment would fall on the next day");
     QStringList memo;
     QVERIFY(runDialog([&] {
-        type(u"edtQty"_s, u"1"_s);
-        type(u"edtPrice"_s, u"5"_s);
-        type(u"edtfee"_s, u"1"_s);
+        typeOrder(u"5"_s, u"1"_s);
         type(u"edtGMT"_s, moment);
         QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
         QVERIFY(dialog.findChild<QTimer *>(u"Timer1"_s)->isActive());
