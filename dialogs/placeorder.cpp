@@ -70,6 +70,8 @@ void TPlaceOrderFrm::CreateControls()
     edtGMT->setFont(pixelFont(TahomaFont(12), 16));
     edtGMT->installEventFilter(this);
     cmdGMT = named(new QPushButton(u"cmdGMT"_s, this), u"cmdGMT"_s);
+    chkPreciseTime = named(new QCheckBox(u"Precise network time"_s, this), u"chkPreciseTime"_s);
+    chkPreciseTime->setChecked(true);
     lblGMT = named(new QLabel(u"now(GMT)"_s, this), u"lblGMT"_s);
     lblRunGMT = named(new QLabel(u"Set(GMT)"_s, this), u"lblRunGMT"_s);
     lblSecond = named(new QLabel(u"00.000"_s, this), u"lblSecond"_s);
@@ -113,7 +115,10 @@ void TPlaceOrderFrm::CreateControls()
     label6->setBuddy(edtGMT);
     timing->addWidget(label6);
     timing->addWidget(edtGMT);
-    timing->addWidget(cmdGMT);
+    auto *gmtRow = new QHBoxLayout;
+    gmtRow->addWidget(cmdGMT);
+    gmtRow->addWidget(chkPreciseTime);
+    timing->addLayout(gmtRow);
     timing->addWidget(lblGMT);
     timing->addWidget(lblRunGMT);
     timing->addWidget(lblSecond);
@@ -216,6 +221,14 @@ bool TPlaceOrderFrm::eventFilter(QObject *watched, QEvent *event)
 QString TPlaceOrderFrm::ReadNetTime()
 {
     return m_services.DataNxt.GetNetTime(m_services.DataNxt.TimeSourceURL);
+}
+
+// Blocks while it reads, a few seconds: its requests must be timed to the server's second.
+std::optional<PreciseNetTime> TPlaceOrderFrm::ReadPreciseNetTime()
+{
+    if (!chkPreciseTime->isChecked())
+        return std::nullopt;
+    return ::ReadPreciseNetTime(m_services.DataNxt.TimeSourceURL);
 }
 
 TDateTime TPlaceOrderFrm::HeaderToGmt(const QString &header)

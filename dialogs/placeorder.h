@@ -60,6 +60,7 @@ private:
     // CountDownHost
     QString ReadNetTime() override;
     TDateTime HeaderToGmt(const QString &header) override;
+    std::optional<PreciseNetTime> ReadPreciseNetTime() override;
     QString TypedTime() override;
     void SetCaption(const QString &caption) override;
     void AddJournalLine(const QString &line) override;
@@ -85,6 +86,7 @@ private:
     QLineEdit *edtTimes = nullptr;
     QLineEdit *edtGMT = nullptr;
     QPushButton *cmdGMT = nullptr;
+    QCheckBox *chkPreciseTime = nullptr; // network time to the millisecond for cmdGMT
     QLabel *lblGMT = nullptr;
     QLabel *lblRunGMT = nullptr;
     QLabel *lblSecond = nullptr;

@@ -37,6 +37,7 @@ private slots:
     void cancelDuringARunClosesAfterIt();
     void okDuringARunIsRefused();
     void timedRunFiresAtTheMoment();
+    void preciseReadingStartsTheEstimate();
     void leavingTheTimeEditSetsTheMoment();
     void readingFailureShowsTheErrorAndArmsNothing();
 
@@ -52,6 +53,7 @@ private:
     QStringList memoLines() const { return control<QPlainTextEdit>(u"Memo1"_s)->toPlainText().split(u'\n'); }
     QStringList logLines() const;
     void typeOrder(const QString &price, const QString &times) const;
+    void setPreciseTime(bool checked) const;
 
     TestNodeProcess m_node{{u"demo"_s, true, 0, true, {}}};
     std::unique_ptr<TestProgram> m_app;
@@ -87,6 +89,14 @@ void TestPlaceOrderDialog::init()
     clocks.hold = [this](std::chrono::nanoseconds span) { m_monotonic += span; };
     m_app->program.PlaceOrderFrm().UseClocks(clocks);
     m_node.clearRecord();
+}
+
+void TestPlaceOrderDialog::setPreciseTime(bool checked) const
+{
+    auto *box = control<QCheckBox>(u"chkPreciseTime"_s);
+    if (box->isChecked() != checked)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QCOMPARE(box->isChecked(), checked);
 }
 
 void TestPlaceOrderDialog::cleanup()
@@ -234,6 +244,7 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
     QVERIFY(runDialog([&] {
         typeOrder(u"5"_s, u"1"_s);
         type(u"edtGMT"_s, moment);
+        setPreciseTime(false); // the single Date reading
         QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
         QVERIFY(dialog.findChild<QTimer *>(u"Timer1"_s)->isActive());
         QCOMPARE(dialog.CountDown().nTimerStep, 2);
@@ -261,6 +272,30 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
         QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
     }));
     QVERIFY(!okEnabled);
+}
+
+// Ticked (as it opens), the GMT button starts the estimate from the server's clock to the
+// millisecond and journals the offset; the node's clock is the machine's here.
+void TestPlaceOrderDialog::preciseReadingStartsTheEstimate()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    QStringList memo;
+    qint64 estimateErrorMs = 0;
+    QVERIFY(runDialog([&] {
+        QVERIFY(control<QCheckBox>(u"chkPreciseTime"_s)->isChecked());
+        type(u"edtGMT"_s, QDateTime::currentDateTimeUtc().addSecs(-600).toString(u"HH:mm:ss"_s));
+        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
+        const TDateTime utcNow = DateTimeFromQDateTime(QDateTime::currentDateTimeUtc());
+        estimateErrorMs = qAbs(DateTimeToMilliseconds(dialog.CountDown().dGMT) - DateTimeToMilliseconds(utcNow));
+        memo = memoLines();
+        QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+    }));
+    QVERIFY(m_app->seams.errorTexts().isEmpty());
+    QVERIFY2(estimateErrorMs <= 50, qPrintable(QString::number(estimateErrorMs)));
+    QCOMPARE(memo.size(), 2);
+    QVERIFY2(memo[1].startsWith(u"precise network time: "_s) && memo[1].contains(u" ms from the local clock, within "_s),
+             qPrintable(memo[1]));
+    QVERIFY(dialog.CountDown().sLastGMT.endsWith(u" GMT"_s));
 }
 
 void TestPlaceOrderDialog::leavingTheTimeEditSetsTheMoment()
