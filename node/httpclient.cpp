@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <array>
 
@@ -52,18 +53,33 @@ bool bringsReply(long status)
     return status >= 200 && status <= 299 && status != 204 && status != 205 && status != 206;
 }
 
+// The second field of a status line ("HTTP/1.1 200 OK"), 0 when it is no number.
+long statusCodeOf(QByteArrayView statusLine)
+{
+    const qsizetype start = statusLine.indexOf(' ');
+    if (start < 0)
+        return 0;
+    QByteArrayView code = statusLine.sliced(start + 1);
+    const qsizetype end = code.indexOf(' ');
+    return (end < 0 ? code : code.first(end)).toLong();
+}
+
 size_t takeHeader(char *data, size_t size, size_t count, void *transferPtr)
 {
     auto &transfer = *static_cast<Transfer *>(transferPtr);
     const size_t length = size * count;
     try {
-        const QByteArray line = QByteArray::fromRawData(data, qsizetype(length)).trimmed();
+        // Every header line of every reply passes here: only the two lines read are copied.
+        const QByteArrayView line = QByteArrayView(data, qsizetype(length)).trimmed();
+        constexpr QByteArrayView contentLength("content-length:");
         if (line.startsWith("HTTP/")) {
-            transfer.statusLine = line.left(200);
-            transfer.status = line.split(' ').value(1).toLong();
-        } else if (line.toLower().startsWith("content-length:") && bringsReply(transfer.status)) {
+            transfer.statusLine = line.first(qMin(line.size(), qsizetype(200))).toByteArray();
+            transfer.status = statusCodeOf(line);
+        } else if (line.size() > contentLength.size()
+                   && qstrnicmp(line.data(), contentLength.data(), size_t(contentLength.size())) == 0
+                   && bringsReply(transfer.status)) {
             // One allocation of the announced size rather than a series of doublings.
-            const qsizetype announced = line.mid(15).trimmed().toLongLong();
+            const qsizetype announced = line.sliced(contentLength.size()).trimmed().toLongLong();
             if (announced > 0 && announced <= transfer.maxBytes)
                 transfer.body.reserve(announced);
         }
@@ -128,15 +144,20 @@ int watchProgress(void *watchPtr, curl_off_t, curl_off_t downNow, curl_off_t, cu
     return 0;
 }
 
+// Runs for every reply: reads the parameters in place rather than splitting and copying them.
 QByteArray charsetOf(const QByteArray &contentType)
 {
-    for (const QByteArray &part : contentType.split(';')) {
-        const QByteArray parameter = part.trimmed();
-        if (parameter.toLower().startsWith("charset=")) {
-            QByteArray value = parameter.mid(8).trimmed();
+    constexpr QByteArrayView key("charset=");
+    QByteArrayView rest(contentType);
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf(';');
+        const QByteArrayView parameter = (end < 0 ? rest : rest.first(end)).trimmed();
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (parameter.size() >= key.size() && qstrnicmp(parameter.data(), key.data(), size_t(key.size())) == 0) {
+            QByteArrayView value = parameter.sliced(key.size()).trimmed();
             if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-                value = value.mid(1, value.size() - 2);
-            return value;
+                value = value.sliced(1, value.size() - 2);
+            return value.toByteArray();
         }
     }
     return {};
@@ -159,7 +180,8 @@ QString HttpStatusFailure(long status, const QByteArray &statusLine)
 void RefuseUnsafeUrl(const QString &url)
 {
     for (qsizetype i = 0; i < url.size(); ++i) {
-        if (url[i].category() != QChar::Other_Control)
+        const char16_t c = url[i].unicode(); // the control characters, as QChar::Other_Control has them
+        if (c > 0x9F || (c >= 0x20 && c < 0x7F))
             continue;
         const QString code = u"%1"_s.arg(uint(url[i].unicode()), 4, 16, QChar(u'0')).toUpper();
         throw EHttpError(u"The URL holds a control character (U+%1 at position %2) and was not sent"_s.arg(code).arg(i));
@@ -233,7 +255,7 @@ QByteArray HttpClient::GetBytes(const QString &url)
 
 bool HttpClient::Connected() const
 {
-    if (!m_handle)
+    if (!m_handle || m_connectionClosed)
         return false;
     curl_socket_t socket = CURL_SOCKET_BAD;
     if (curl_easy_getinfo(m_handle.get(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK)
@@ -241,10 +263,16 @@ bool HttpClient::Connected() const
     return socket != CURL_SOCKET_BAD;
 }
 
+// Closes the connection on the wire and keeps the handle: making and freeing a handle costs
+// about as much as a small lookup's own work. The closed connection stays in the handle's cache
+// until the next request, which finds it dead (shut down both ways) and opens a new one.
 void HttpClient::Disconnect()
 {
-    // The connection cache belongs to the easy handle: freeing the handle closes it.
-    m_handle.reset();
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (m_handle && curl_easy_getinfo(m_handle.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK
+        && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
+    m_connectionClosed = true;
 }
 
 HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
@@ -255,6 +283,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
             throw EHttpError(u"libcurl could not make a request handle"_s);
     }
     CURL *curl = m_handle.get();
+    m_connectionClosed = false;
 
     HeaderList headers;
     auto addHeader = [&headers](const QByteArray &line) {
