@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -149,15 +150,20 @@ int watchProgress(void *watchPtr, curl_off_t, curl_off_t downNow, curl_off_t, cu
     return 0;
 }
 
+// Runs for every reply: reads the parameters in place rather than splitting and copying them.
 QByteArray charsetOf(const QByteArray &contentType)
 {
-    for (const QByteArray &part : contentType.split(';')) {
-        const QByteArray parameter = part.trimmed();
-        if (parameter.toLower().startsWith("charset=")) {
-            QByteArray value = parameter.mid(8).trimmed();
+    constexpr QByteArrayView key("charset=");
+    QByteArrayView rest(contentType);
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf(';');
+        const QByteArrayView parameter = (end < 0 ? rest : rest.first(end)).trimmed();
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (parameter.size() >= key.size() && qstrnicmp(parameter.data(), key.data(), size_t(key.size())) == 0) {
+            QByteArrayView value = parameter.sliced(key.size()).trimmed();
             if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-                value = value.mid(1, value.size() - 2);
-            return value;
+                value = value.sliced(1, value.size() - 2);
+            return value.toByteArray();
         }
     }
     return {};
@@ -271,7 +277,7 @@ QString HttpClient::ReplyHeader(HttpMethod method, const QString &url, const QBy
 
 bool HttpClient::Connected() const
 {
-    if (!m_handle)
+    if (!m_handle || m_connectionClosed)
         return false;
     curl_socket_t socket = CURL_SOCKET_BAD;
     if (curl_easy_getinfo(m_handle.get(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK)
@@ -279,10 +285,16 @@ bool HttpClient::Connected() const
     return socket != CURL_SOCKET_BAD;
 }
 
+// Closes the connection on the wire and keeps the handle: making and freeing a handle costs
+// about as much as a small lookup's own work. The closed connection stays in the handle's cache
+// until the next request, which finds it dead (shut down both ways) and opens a new one.
 void HttpClient::Disconnect()
 {
-    // The connection cache belongs to the easy handle: freeing the handle closes it.
-    m_handle.reset();
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (m_handle && curl_easy_getinfo(m_handle.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK
+        && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
+    m_connectionClosed = true;
 }
 
 HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
@@ -293,6 +305,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
             throw EHttpError(u"libcurl could not make a request handle"_s);
     }
     CURL *curl = m_handle.get();
+    m_connectionClosed = false;
 
     HeaderList headers;
     auto addHeader = [&headers](const QByteArray &line) {

@@ -53,6 +53,7 @@ private slots:
     void silentNodeRunsIntoReadTimeout();
     void refusedConnectionRaises();
     void keptConnectionAndDisconnect();
+    void disconnectedConnectionsDoNotPileUp();
     void replyCharsetIsHonoured();
 
     void replySizeCap_data();
@@ -239,6 +240,31 @@ void TestHttpClient::keptConnectionAndDisconnect()
     QCOMPARE(requests.size(), 3);
     QCOMPARE(requests[1].clientPort, requests[0].clientPort); // the kept connection
     QVERIFY(requests[2].clientPort != requests[1].clientPort); // a new one
+}
+
+// A lookup loop closes the last connection before each request: the closed connections must
+// not stay open in the client behind its back.
+void TestHttpClient::disconnectedConnectionsDoNotPileUp()
+{
+    CannedServer server;
+    QVERIFY(server.isListening());
+    server.setReply(200, "{}");
+    HttpClient http;
+    const auto openDescriptors = [] { return QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(); };
+    http.Get(server.baseUrl() + u"/first"_s);
+    const qsizetype before = openDescriptors();
+    for (int i = 0; i < 40; ++i) {
+        http.Disconnect();
+        QVERIFY(!http.Connected());
+        http.Get(server.baseUrl() + u"/next"_s);
+        QVERIFY(http.Connected());
+    }
+    QVERIFY2(openDescriptors() <= before + 1, qPrintable(u"%1 before, %2 after"_s.arg(before).arg(openDescriptors())));
+
+    QSet<int> ports;
+    for (const CannedServer::Request &request : server.requests())
+        ports.insert(request.clientPort);
+    QCOMPARE(ports.size(), 41); // a new connection after every Disconnect
 }
 
 void TestHttpClient::replyCharsetIsHonoured()
