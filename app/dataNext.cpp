@@ -1,6 +1,8 @@
 #include "app/dataNext.h"
 
 #include "app/logwriter.h"
+#include "app/textShuffle.h"
+#include "app/timeservices.h"
 #include "node/httpclient.h"
 
 #include <QDir>
@@ -26,6 +28,8 @@ void TDataNxt::DataModuleCreate()
     nMax = 1000;
     nMin = 1;
     nLog = 0;
+    TimeSourceURL = u"http://www.example.com/"_s;
+    LocalClock = &LocalNow;
 
     // Rows 1 to 6 stand for public test-net nodes; the reserved .invalid domain keeps them
     // from ever reaching a real host. Rows 9 and 10 stay empty.
@@ -57,4 +61,24 @@ void TDataNxt::InsLog(const QString &msg)
         LogStream = std::make_unique<LogWriter>(path); // stays none when this raises
     }
     LogStream->WriteLine(msg);
+}
+
+QString TDataNxt::Shuffle(const QString &s1, const QString &s2, qint32 nSep) const
+{
+    return ::Shuffle(s1, s2, nSep);
+}
+
+QString TDataNxt::StringAddNum(const QString &s1, qint32 nAdd, qint32 nLoop) const
+{
+    return ::StringAddNum(s1, nAdd, nLoop);
+}
+
+QString TDataNxt::GetNetTime(const QString &aUrl) const
+{
+    return ::GetNetTime(aUrl);
+}
+
+TDateTime TDataNxt::GMT2BjDateTime(const QString &GMT) const
+{
+    return GmtHeaderToDateTime(GMT, LocalClock);
 }

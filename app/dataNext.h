@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/datetime.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class HttpClient;
@@ -32,6 +35,15 @@ public:
     // created is tried again at the next call; a failed write leaves the open file in place.
     void InsLog(const QString &msg);
 
+    // The text helpers of the memo transform ("Help"), see app/textShuffle.h.
+    QString Shuffle(const QString &s1, const QString &s2, qint32 nSep) const;
+    QString StringAddNum(const QString &s1, qint32 nAdd, qint32 nLoop) const;
+
+    // Network time (see app/timeservices.h): the Date header of aUrl's reply, and that header as
+    // GMT wall-clock time, whose unusable pieces fall back to LocalClock.
+    QString GetNetTime(const QString &aUrl) const;
+    TDateTime GMT2BjDateTime(const QString &GMT) const;
+
     QString myHttp;       // request prefix: NxtNode followed by "/nxt?"
     QString NxtNode;      // node base URL, no trailing slash
     QString Account;      // the user's account number, as typed
@@ -42,6 +54,10 @@ public:
     qint32 nMin = 1;
     qint32 nLog = 0;
     std::unique_ptr<LogWriter> LogStream; // the open log file, or none
+    // The web server whose Date header is network time. Plain HTTP: the reading must not wait
+    // for a TLS handshake.
+    QString TimeSourceURL;
+    std::function<TDateTime()> LocalClock; // the machine's local date-time; tests put their own
 
     std::unique_ptr<HttpClient> IdHTTP1; // the HTTP client every form shares
     QStringList ImageList1;              // resource paths of the tool bar's 32x32 pictures, by index

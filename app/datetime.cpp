@@ -2,6 +2,8 @@
 
 #include "node/error.h"
 
+#include <QtNumeric>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -39,16 +41,21 @@ QDate inCenturyWindow(const QDate &parsed, const QString &format)
 {
     if (!parsed.isValid() || format.contains(u"yyy"_s) || !format.contains(u"yy"_s))
         return parsed;
-    const int thisYear = QDate::currentDate().year();
-    int year = thisYear / 100 * 100 + parsed.year() % 100;
-    if (year > thisYear + 49)
-        year -= 100;
-    else if (year < thisYear - 50)
-        year += 100;
+    const int year = YearInCenturyWindow(parsed.year() % 100, QDate::currentDate().year());
     return parsed.addYears(year - parsed.year());
 }
 
 } // namespace
+
+int YearInCenturyWindow(int shortYear, int thisYear)
+{
+    int year = thisYear / 100 * 100 + shortYear % 100;
+    if (year > thisYear + 49)
+        year -= 100;
+    else if (year < thisYear - 50)
+        year += 100;
+    return year;
+}
 
 TDateTime EncodeDateTime(const DateTimeParts &p)
 {
@@ -122,7 +129,10 @@ qint64 SecondsBetween(TDateTime a, TDateTime b)
 
 TDateTime IncMilliseconds(TDateTime value, qint64 milliseconds)
 {
-    return MillisecondsToDateTime(DateTimeToMilliseconds(value) + milliseconds);
+    qint64 sum = 0;
+    if (qAddOverflow(DateTimeToMilliseconds(value), milliseconds, &sum))
+        throw EConvertError(u"%1 ms added to %2 is not a valid date-time value"_s.arg(milliseconds).arg(value));
+    return MillisecondsToDateTime(sum);
 }
 
 TDateTime DateTimeFromQDateTime(const QDateTime &dateTime)
@@ -146,6 +156,11 @@ QString DateTimeToText(TDateTime value, const QLocale &locale)
     if (dateTime.time() != QTime(0, 0))
         text += u' ' + locale.toString(dateTime.time(), longTimeFormat(locale));
     return text;
+}
+
+QString TimeToText(TDateTime value, const QLocale &locale)
+{
+    return locale.toString(QDateTimeFromDateTime(value).time(), longTimeFormat(locale));
 }
 
 TDateTime TextToDateTime(const QString &text, const QLocale &locale)

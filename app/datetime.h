@@ -42,5 +42,9 @@ QDateTime QDateTimeFromDateTime(TDateTime value);
 // The date-time text: the short date, a blank and the long time of locale; the time is left
 // out at exactly midnight. The long time is taken without a time-zone name.
 QString DateTimeToText(TDateTime value, const QLocale &locale = QLocale());
+// The long time alone, as DateTimeToText writes it ("08:12:31").
+QString TimeToText(TDateTime value, const QLocale &locale = QLocale());
+// A year written with one or two digits, taken within 50 years of thisYear (14 is 2014 in 2026).
+int YearInCenturyWindow(int shortYear, int thisYear);
 // Parses a date-time text back with the same format (or the short date alone); raises EConvertError.
 TDateTime TextToDateTime(const QString &text, const QLocale &locale = QLocale());

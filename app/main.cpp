@@ -3,11 +3,15 @@
 #include "node/common.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentravo"));
+    // The installed desktop entry and icon are both named "zentravo"; the window shows the same icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zentravo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/05-asset-list.svg")));
     InitTlsLibraries();
 
     QtUserMessages messages;

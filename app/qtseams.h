@@ -21,12 +21,14 @@ public:
 
 // Connects a signal to an event handler that runs inside RunHandler, so a failure ends the
 // handler at the general error handler and never crosses Qt's event loop. The connection
-// lives as long as both sender and receiver.
+// lives as long as both sender and receiver. With Qt::QueuedConnection the handler runs from
+// the event loop once the signalling call has returned.
 template <typename Sender, typename Signal, typename Receiver>
 QMetaObject::Connection OnEvent(Sender *sender, Signal signal, Receiver *receiver, void (Receiver::*handler)(),
-                                GeneralErrorHandler &errors)
+                                GeneralErrorHandler &errors, Qt::ConnectionType delivery = Qt::AutoConnection)
 {
-    return QObject::connect(sender, signal, receiver, [receiver, handler, &errors] {
-        RunHandler(errors, [receiver, handler] { (receiver->*handler)(); });
-    });
+    return QObject::connect(
+        sender, signal, receiver,
+        [receiver, handler, &errors] { RunHandler(errors, [receiver, handler] { (receiver->*handler)(); }); },
+        delivery);
 }

@@ -26,6 +26,8 @@ TSettingFrm::TSettingFrm(const TFormServices &services, QWidget *parent)
     edtSecretPhrase = AddRow(2, u"Label3"_s, u"Secret Phrase"_s, u"edtSecretPhrase"_s);
     edtMin = AddRow(3, u"Label4"_s, u"Asset  Min"_s, u"edtMin"_s);
     edtMax = AddRow(4, u"Label5"_s, u"Asset  Max"_s, u"edtMax"_s);
+    // Network time for the timed orders, best taken from a web server near the node.
+    edtTimeSource = AddRow(5, u"Label6"_s, u"Time source"_s, u"edtTimeSource"_s);
     // The phrase signs for the account: never shown in the clear.
     edtSecretPhrase->setEchoMode(QLineEdit::Password);
     edtMin->installEventFilter(this);
@@ -42,8 +44,8 @@ TSettingFrm::TSettingFrm(const TFormServices &services, QWidget *parent)
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     buttons->addStretch(1);
-    layout->setRowStretch(5, 1);
-    layout->addLayout(buttons, 6, 0, 1, 2);
+    layout->setRowStretch(6, 1);
+    layout->addLayout(buttons, 7, 0, 1, 2);
 
     setTabOrder(edtNode, edtAccount);
     setTabOrder(edtAccount, edtSecretPhrase);
@@ -51,6 +53,7 @@ TSettingFrm::TSettingFrm(const TFormServices &services, QWidget *parent)
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, edtMin);
     setTabOrder(edtMin, edtMax);
+    setTabOrder(edtMax, edtTimeSource);
 }
 
 QLineEdit *TSettingFrm::AddRow(int row, const QString &labelName, const QString &caption, const QString &editName)
@@ -69,7 +72,8 @@ QLineEdit *TSettingFrm::AddRow(int row, const QString &labelName, const QString 
 
 SettingTexts TSettingFrm::Texts() const
 {
-    return {edtNode->text(), edtAccount->text(), edtSecretPhrase->text(), edtMin->text(), edtMax->text()};
+    return {edtNode->text(), edtAccount->text(), edtSecretPhrase->text(), edtMin->text(), edtMax->text(),
+            edtTimeSource->text()};
 }
 
 void TSettingFrm::FormShow()
@@ -80,6 +84,7 @@ void TSettingFrm::FormShow()
     edtSecretPhrase->setText(data.SecretPhrase);
     edtMin->setText(QString::number(data.nMin));
     edtMax->setText(QString::number(data.nMax));
+    edtTimeSource->setText(data.TimeSourceURL);
 }
 
 void TSettingFrm::edtMinExit()

@@ -6,7 +6,7 @@
 class QLineEdit;
 class QPushButton;
 
-// The settings dialog: node, account, secret phrase and the asset row range. It writes only
+// The settings dialog: node, account, secret phrase, the asset row range and the time source. It writes only
 // nLog itself (choosing a node profile); the main window's "Setting" commits the rest on OK.
 class TSettingFrm final : public TModalForm
 {
@@ -33,6 +33,7 @@ private:
     QLineEdit *edtSecretPhrase = nullptr;
     QLineEdit *edtMin = nullptr;
     QLineEdit *edtMax = nullptr;
+    QLineEdit *edtTimeSource = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
     bool m_opening = false;

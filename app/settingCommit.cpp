@@ -46,6 +46,7 @@ void CommitSettings(TDataNxt &data, const SettingTexts &texts)
     data.NxtNode = texts.node.trimmed();
     data.Account = texts.account.trimmed();
     data.SecretPhrase = texts.secretPhrase.trimmed();
+    data.TimeSourceURL = texts.timeSource.trimmed();
     data.nMin = StrToInt(texts.min);
     data.nMax = StrToInt(texts.max);
     data.myHttp = data.NxtNode + u"/nxt?"_s;

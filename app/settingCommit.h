@@ -22,6 +22,7 @@ struct SettingTexts
     QString secretPhrase;
     QString min;
     QString max;
+    QString timeSource;
 };
 
 // Takes the dialog's texts over into the settings, step by step; a conversion failure of

@@ -2,6 +2,11 @@
 // the peak memory of a program with every form created.
 // The benchmark starts itself in child mode, which builds the whole program as main() does,
 // shows it and says "shown" at the main window's first paint, then reports its peak RSS.
+// In the same run and the same way it starts minimal_window, a Qt Widgets program that shows one
+// empty main window: the ratio of the two medians is the program's own start-up work beside Qt's.
+// The same window with one line of text is timed too: Qt's font start-up is in it, as in the program.
+#include "firstpaint.h"
+
 #include "app/qtseams.h"
 #include "app/startup.h"
 #include "node/common.h"
@@ -9,62 +14,23 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Runs = 5;
+constexpr int Runs = 7;
 constexpr int ChildTimeoutMs = 30000;
 constexpr char ChildMode[] = "--child";
-constexpr char ShownLine[] = "shown\n";
-
-// VmHWM of this process, in kB; 0 when /proc does not tell.
-qint64 PeakRssKb()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    // /proc files report size 0, so read them whole rather than up to a known end.
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Tells the parent about the main window's first paint, then ends the child.
-class FirstPaintReporter final : public QObject
-{
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_reported) {
-            m_reported = true;
-            std::fputs(ShownLine, stdout);
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, [] {
-                std::printf("rss %lld\n", static_cast<long long>(PeakRssKb()));
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_reported = false;
-};
 
 int RunChild(int argc, char *argv[])
 {
@@ -86,7 +52,7 @@ struct ChildRun
     qint64 peakRssKb = 0;
 };
 
-bool RunOnce(const QString &self, ChildRun &run)
+bool RunOnce(const QString &program, const QStringList &arguments, ChildRun &run)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -97,7 +63,7 @@ bool RunOnce(const QString &self, ChildRun &run)
 
     QElapsedTimer clock;
     clock.start();
-    child.start(self, {QString::fromLatin1(ChildMode)});
+    child.start(program, arguments);
     QByteArray output;
     while (!output.contains(ShownLine) && child.waitForReadyRead(ChildTimeoutMs))
         output += child.readAllStandardOutput();
@@ -119,22 +85,45 @@ bool RunOnce(const QString &self, ChildRun &run)
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 int RunParent()
 {
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> times;
+    const QString minimal = QStringLiteral(ZENTRAVO_MINIMAL_WINDOW_PATH);
+    const struct
+    {
+        QString program;
+        QStringList arguments;
+    } children[] = {{self, {QString::fromLatin1(ChildMode)}}, {minimal, {}}, {minimal, {u"--text"_s}}};
+    std::vector<double> times[std::size(children)];
     qint64 peakKb = 0;
+    // Turn about, so a machine that grows busier or quieter during the run weighs on all alike.
     for (int i = 0; i < Runs; ++i) {
-        ChildRun run;
-        if (!RunOnce(self, run)) {
-            std::fprintf(stderr, "bench_startup: run %d did not show the main window\n", i + 1);
-            return 1;
+        for (size_t c = 0; c < std::size(children); ++c) {
+            ChildRun run;
+            if (!RunOnce(children[c].program, children[c].arguments, run)) {
+                std::fprintf(stderr, "bench_startup: %s %s did not show its window in run %d\n",
+                             qPrintable(children[c].program), qPrintable(children[c].arguments.join(u' ')), i + 1);
+                return 1;
+            }
+            times[c].push_back(run.msToShown);
+            if (c == 0)
+                peakKb = std::max(peakKb, run.peakRssKb);
         }
-        times.push_back(run.msToShown);
-        peakKb = std::max(peakKb, run.peakRssKb);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("startup_to_window_shown_median: %.0f ms\n", times[times.size() / 2]);
+    const double program = Median(times[0]);
+    const double minimalWindow = Median(times[1]);
+    const double textWindow = Median(times[2]);
+    std::printf("startup_to_window_shown_median: %.0f ms\n", program);
+    std::printf("minimal_window_ms: %.0f ms\n", minimalWindow);
+    std::printf("ratio: %.2f\n", program / minimalWindow);
+    std::printf("text_window_ms: %.0f ms\n", textWindow);
+    std::printf("ratio_to_text_window: %.2f\n", program / textWindow);
     std::printf("peak_rss_all_forms: %.1f MB\n", double(peakKb) / 1024.0);
     return 0;
 }

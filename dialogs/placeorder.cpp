@@ -1,8 +1,293 @@
 #include "dialogs/placeorder.h"
 
+#include "app/dataNext.h"
+#include "app/focusmove.h"
+#include "app/qtseams.h"
+#include "app/usermessages.h"
+#include "views/tahoma.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
-TPlaceOrderFrm::TPlaceOrderFrm(const TFormServices &services, QWidget *parent)
-    : TModalForm(services, u"PlaceOrderFrm"_s, u"Place an ask order or a  bid order"_s, QSize(551, 369), parent)
+namespace {
+
+QFont pixelFont(QFont font, int pixels)
 {
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+TPlaceOrderFrm::TPlaceOrderFrm(const TFormServices &services, QWidget *parent)
+    : TModalForm(services, u"PlaceOrderFrm"_s, u"Place an ask order or a  bid order"_s, QSize(551, 369), parent),
+      m_clocks(SystemClocks())
+{
+    CreateControls();
+    m_countDown = std::make_unique<OrderCountDown>(static_cast<CountDownHost &>(*this), m_clocks);
+    m_runner = std::make_unique<PlacementRunner>(m_services.DataNxt, NxtThreadRoutines(), m_clocks.local);
+    RunHandler(m_services.Errors, [this] { FormCreate(); });
+}
+
+TPlaceOrderFrm::~TPlaceOrderFrm() = default;
+
+void TPlaceOrderFrm::CreateControls()
+{
+    const auto named = [this](auto *widget, const QString &name) {
+        widget->setObjectName(name);
+        return widget;
+    };
+    const auto edit = [&](const QString &name, const QString &text) {
+        auto *line = named(new QLineEdit(text, this), name);
+        return line;
+    };
+    lblAsset = named(new QLabel(u"Asset:"_s, this), u"lblAsset"_s);
+    edtQty = edit(u"edtQty"_s, u"0"_s);
+    edtPrice = edit(u"edtPrice"_s, u"0"_s);
+    edtfee = edit(u"edtfee"_s, u"0"_s);
+    edtDeadLine = edit(u"edtDeadLine"_s, u"1440"_s);
+    chkOrder = named(new QCheckBox(u"place an ask order"_s, this), u"chkOrder"_s);
+    edtTimes = edit(u"edtTimes"_s, u"1"_s);
+    edtTimes->setFont(pixelFont(TahomaFont(12), 16));
+    // Six digits as hh:mm:ss, the separators kept, "_" for an empty position.
+    edtGMT = edit(u"edtGMT"_s, QString());
+    edtGMT->setInputMask(u"99:99:99;_"_s);
+    edtGMT->setMaxLength(8);
+    edtGMT->setText(u"00:00:00"_s);
+    edtGMT->setFont(pixelFont(TahomaFont(12), 16));
+    edtGMT->installEventFilter(this);
+    cmdGMT = named(new QPushButton(u"cmdGMT"_s, this), u"cmdGMT"_s);
+    lblGMT = named(new QLabel(u"now(GMT)"_s, this), u"lblGMT"_s);
+    lblRunGMT = named(new QLabel(u"Set(GMT)"_s, this), u"lblRunGMT"_s);
+    lblSecond = named(new QLabel(u"00.000"_s, this), u"lblSecond"_s);
+    lblSecond->setFont(pixelFont(QFont(u"Times New Roman"_s), 19));
+    lblSecond->hide();
+    Memo1 = named(new QPlainTextEdit(this), u"Memo1"_s);
+    Memo1->setPlainText(u"Memo1"_s);
+    cmdOk = named(new QPushButton(u"OK"_s, this), u"cmdOk"_s);
+    cmdCancel = named(new QPushButton(u"Cancel"_s, this), u"cmdCancel"_s);
+    Timer1 = named(new QTimer(this), u"Timer1"_s);
+    // The count-down rests on this timer: a coarse timer may fire up to 5 % of its interval late.
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(10);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(lblAsset, 0, 0, 1, 4);
+    const QList<std::pair<QString, QLineEdit *>> fields{{u"Quantity"_s, edtQty},
+                                                       {u"Price"_s, edtPrice},
+                                                       {u"fee"_s, edtfee},
+                                                       {u"DeadLine(minutes)"_s, edtDeadLine}};
+    const QStringList labelNames{u"Label1"_s, u"Label2"_s, u"Label4"_s, u"Label5"_s};
+    int row = 1;
+    for (qsizetype i = 0; i < fields.size(); ++i, ++row) {
+        auto *label = named(new QLabel(fields[i].first, this), labelNames[i]);
+        label->setBuddy(fields[i].second);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(fields[i].second, row, 1);
+    }
+    grid->addWidget(chkOrder, row++, 0, 1, 2);
+    auto *label3 = named(new QLabel(u"place times"_s, this), u"Label3"_s);
+    label3->setBuddy(edtTimes);
+    grid->addWidget(label3, row, 0);
+    grid->addWidget(edtTimes, row++, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, row + 1, 0, 1, 2);
+
+    auto *timing = new QVBoxLayout;
+    auto *label6 = named(new QLabel(u"GMT date time"_s, this), u"Label6"_s);
+    label6->setBuddy(edtGMT);
+    timing->addWidget(label6);
+    timing->addWidget(edtGMT);
+    timing->addWidget(cmdGMT);
+    timing->addWidget(lblGMT);
+    timing->addWidget(lblRunGMT);
+    timing->addWidget(lblSecond);
+    timing->addWidget(Memo1, 1);
+    grid->addLayout(timing, 1, 2, row + 1, 2);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(2, 1);
+
+    GeneralErrorHandler &errors = m_services.Errors;
+    OnEvent(cmdGMT, &QPushButton::clicked, this, &TPlaceOrderFrm::cmdGMTClick, errors);
+    OnEvent(Timer1, &QTimer::timeout, this, &TPlaceOrderFrm::Timer1Timer, errors);
+    // The OK button closes the dialog with the OK result after its handler, failed or not.
+    connect(cmdOk, &QPushButton::clicked, this, [this] {
+        RunHandler(m_services.Errors, [this] { cmdOkClick(); });
+        if (isVisible()) // not closed already by a close asked for during the run
+            accept();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TPlaceOrderFrm::UseClocks(TimeClocks clocks)
+{
+    m_clocks = std::move(clocks);
+    m_countDown = std::make_unique<OrderCountDown>(static_cast<CountDownHost &>(*this), m_clocks);
+    UseRoutines(NxtThreadRoutines());
+}
+
+void TPlaceOrderFrm::UseRoutines(PlacementRoutines routines)
+{
+    m_runner = std::make_unique<PlacementRunner>(m_services.DataNxt, std::move(routines), m_clocks.local);
+}
+
+void TPlaceOrderFrm::SetAsset(const QString &id, const QString &description)
+{
+    assetid = id;
+    lblAsset->setText(description);
+}
+
+void TPlaceOrderFrm::FormCreate()
+{
+    edtGMT->setText(TimeToText(m_clocks.local()));
+}
+
+void TPlaceOrderFrm::FormClose()
+{
+    Timer1->stop();
+}
+
+void TPlaceOrderFrm::cmdGMTClick()
+{
+    m_countDown->cmdGMTClick();
+}
+
+void TPlaceOrderFrm::edtGMTExit()
+{
+    m_countDown->edtGMTExit();
+}
+
+void TPlaceOrderFrm::Timer1Timer()
+{
+    m_countDown->Timer1Timer();
+}
+
+void TPlaceOrderFrm::cmdOkClick()
+{
+    RunOnce();
+}
+
+std::optional<PlacementCounts> TPlaceOrderFrm::RunOnce()
+{
+    // A close asked for while the run handed control to the window takes effect now.
+    const auto closeWhenDone = qScopeGuard([this] {
+        if (m_pendingResult && !m_runner->Running())
+            done(*std::exchange(m_pendingResult, std::nullopt));
+    });
+    const PlacementFieldTexts fields{edtQty->text(), edtfee->text(), edtPrice->text(), edtDeadLine->text(),
+                                     edtTimes->text()};
+    return m_runner->Run(fields, assetid, *this);
+}
+
+void TPlaceOrderFrm::done(int result)
+{
+    if (m_runner->Running()) {
+        m_pendingResult = result;
+        return;
+    }
+    FormClose();
+    TModalForm::done(result);
+}
+
+bool TPlaceOrderFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtGMT && event->type() == QEvent::FocusOut
+        && MovesFocusBetweenControls(*static_cast<QFocusEvent *>(event)))
+        RunHandler(m_services.Errors, [this] { edtGMTExit(); });
+    return TModalForm::eventFilter(watched, event);
+}
+
+QString TPlaceOrderFrm::ReadNetTime()
+{
+    return m_services.DataNxt.GetNetTime(m_services.DataNxt.TimeSourceURL);
+}
+
+TDateTime TPlaceOrderFrm::HeaderToGmt(const QString &header)
+{
+    return m_services.DataNxt.GMT2BjDateTime(header);
+}
+
+QString TPlaceOrderFrm::TypedTime()
+{
+    return edtGMT->text();
+}
+
+void TPlaceOrderFrm::SetCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void TPlaceOrderFrm::AddJournalLine(const QString &line)
+{
+    Memo1->appendPlainText(line);
+}
+
+void TPlaceOrderFrm::ShowNow(const QString &caption)
+{
+    lblGMT->setText(caption);
+}
+
+void TPlaceOrderFrm::ShowSet(const QString &caption)
+{
+    lblRunGMT->setText(caption);
+}
+
+void TPlaceOrderFrm::ShowSecond(const QString &text)
+{
+    lblSecond->setText(text);
+}
+
+void TPlaceOrderFrm::RevealSecond()
+{
+    lblSecond->show();
+}
+
+void TPlaceOrderFrm::RunTimer(std::chrono::milliseconds interval)
+{
+    Timer1->start(interval);
+}
+
+void TPlaceOrderFrm::StopTimer()
+{
+    Timer1->stop();
+}
+
+void TPlaceOrderFrm::DisableOk()
+{
+    cmdOk->setEnabled(false);
+}
+
+bool TPlaceOrderFrm::RunPlacements()
+{
+    return RunOnce().has_value();
+}
+
+QString TPlaceOrderFrm::TimesText()
+{
+    return edtTimes->text();
+}
+
+void TPlaceOrderFrm::HandOver()
+{
+    QCoreApplication::processEvents();
+}
+
+bool TPlaceOrderFrm::AskChecked()
+{
+    return chkOrder->isChecked();
 }

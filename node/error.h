@@ -51,3 +51,11 @@ public:
     using Exception::Exception;
     QString className() const override { return QStringLiteral("EFileError"); }
 };
+
+// A whole number that leaves the range of the integer it is kept in.
+class ERangeError : public Exception
+{
+public:
+    using Exception::Exception;
+    QString className() const override { return QStringLiteral("ERangeError"); }
+};

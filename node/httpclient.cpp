@@ -49,6 +49,7 @@ struct Transfer
     bool tooLarge = false;
     bool outOfMemory = false;
     bool refusedStatus = false; // the body of a status that brings no reply was not read
+    bool statusFails = true;    // false: a reply of any status is read
 };
 
 // The decimal number at the start of text after any blanks; 0 when there is none, capped far
@@ -98,7 +99,7 @@ size_t appendBody(char *data, size_t size, size_t count, void *transferPtr)
 {
     auto &transfer = *static_cast<Transfer *>(transferPtr);
     const size_t length = size * count;
-    if (!bringsReply(transfer.status)) {
+    if (transfer.statusFails && !bringsReply(transfer.status)) {
         transfer.refusedStatus = true;
         return 0;
     }
@@ -215,7 +216,9 @@ QString DecodeReplyBody(const QByteArray &body, const QByteArray &contentType)
 {
     const QByteArray charset = charsetOf(contentType);
     const auto encoding = charset.isEmpty() ? std::nullopt : QStringConverter::encodingForName(charset.constData());
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    // Stateless: the body is whole, so a sequence cut off at its end becomes U+FFFD instead of
+    // waiting for bytes that never come (and vanishing).
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8), QStringConverter::Flag::Stateless);
     return decoder.decode(body);
 }
 
@@ -250,6 +253,20 @@ QByteArray HttpClient::GetBytes(const QString &url)
 {
     RefuseUnsafeUrl(url);
     return Perform(Plan(HttpMethod::Get, url)).body;
+}
+
+QString HttpClient::ReplyHeader(HttpMethod method, const QString &url, const QByteArray &headerName,
+                                std::chrono::milliseconds connectTimeout, std::chrono::milliseconds totalTimeout)
+{
+    HttpRequestPlan plan = Plan(method, url);
+    plan.connectTimeout = connectTimeout;
+    plan.totalTimeout = totalTimeout;
+    plan.statusFails = false;
+    Perform(plan);
+    curl_header *header = nullptr;
+    if (curl_easy_header(m_handle.get(), headerName.constData(), 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return {};
+    return QString::fromLatin1(header->value);
 }
 
 bool HttpClient::Connected() const
@@ -298,6 +315,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     std::array<char, CURL_ERROR_SIZE> errorText{};
     Transfer transfer;
     transfer.maxBytes = MaxReplyBytes;
+    transfer.statusFails = plan.statusFails;
     ReadWatch watch{plan.readTimeout};
     curl_blob trusted{const_cast<char *>(TrustedCertificates.constData()), size_t(TrustedCertificates.size()),
                       CURL_BLOB_NOCOPY};
@@ -307,6 +325,8 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(plan.connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(plan.totalTimeout.count()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText.data());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &takeHeader);
@@ -347,7 +367,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     else if (transfer.outOfMemory)
         failure = u"Out of memory while receiving the reply; the request was stopped"_s;
     else if (result == CURLE_OK || transfer.refusedStatus)
-        failure = HttpStatusFailure(transfer.status, transfer.statusLine);
+        failure = plan.statusFails ? HttpStatusFailure(transfer.status, transfer.statusLine) : QString();
     else if (watch.expired)
         failure = u"Read timed out: no data for %1 ms"_s.arg(plan.readTimeout.count());
     else if (errorText[0] != '\0')

@@ -34,6 +34,9 @@ struct HttpRequestPlan
     QList<QByteArray> headers; // "Name: value" lines, in sending order
     QByteArray body;           // POST only
     std::chrono::milliseconds readTimeout{0}; // 0: wait for data for ever
+    std::chrono::milliseconds connectTimeout{0}; // 0: libcurl's own limit
+    std::chrono::milliseconds totalTimeout{0};   // 0: no limit on the whole request
+    bool statusFails = true;                     // false: a reply of any status is a reply
 };
 
 // Computes the request that the settings, method, URL and body make.
@@ -78,6 +81,12 @@ public:
     QByteArray GetBytes(const QString &url);
 
     HttpRequestPlan Plan(HttpMethod method, const QString &url, const QByteArray &body = {}) const;
+
+    // Sends one bodyless request and returns the reply's header headerName as it came (empty
+    // text when the reply has none); the status and the body play no part. Raises EHttpError
+    // when no reply arrives within the time-outs: connect, ReadTimeout without a byte, total.
+    QString ReplyHeader(HttpMethod method, const QString &url, const QByteArray &headerName,
+                        std::chrono::milliseconds connectTimeout, std::chrono::milliseconds totalTimeout);
 
     bool Connected() const; // a connection left open by the last request
     void Disconnect();

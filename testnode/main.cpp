@@ -1,5 +1,6 @@
 // zentravo-testnode: a simulated NXT node (release 0.8.8, test net) for Zentravo's tests and demo.
 #include "nodeserver.h"
+#include "nxtclock.h"
 #include "options.h"
 #include "seedloader.h"
 #include "simulatednode.h"
@@ -20,6 +21,10 @@ int main(int argc, char **argv)
         std::cerr << "zentravo-testnode: " << error << '\n' << usage();
         return 2;
     }
+    if (options->help) {
+        std::cout << help();
+        return 0;
+    }
 
     // SIGTERM and SIGINT are taken by one thread that stops the server; no other thread sees them.
     // A parent may have left them ignored, and an ignored signal never reaches sigwait().
@@ -33,8 +38,12 @@ int main(int argc, char **argv)
     signal(SIGPIPE, SIG_IGN);
 
     try {
-        SimulatedNode node(loadNamedSeed(options->seed), options->blockInterval);
-        NodeServer server(node, ServerOptions{options->host, options->port, options->dateHeader, options->recordPath});
+        const NodeClock clock(options->clockOffset);
+        std::unique_ptr<NodeState> state = loadNamedSeed(options->seed);
+        state->ledger.setClock([clock] { return clock.epochSeconds(); });
+        SimulatedNode node(std::move(state), options->blockInterval);
+        NodeServer server(node,
+                          ServerOptions{options->host, options->port, options->dateHeader, options->recordPath, clock});
         const int port = server.bind();
         if (port < 0) {
             std::cerr << "zentravo-testnode: cannot listen on " << options->host << ':' << options->port << '\n';

@@ -176,7 +176,7 @@ void NodeServer::stop()
 void NodeServer::addDateHeader(httplib::Response &response) const
 {
     if (m_options.dateHeader && !response.has_header("Date"))
-        response.set_header("Date", httpDate(std::time(nullptr)));
+        response.set_header("Date", httpDate(m_options.clock.unixSeconds()));
 }
 
 void NodeServer::record(const httplib::Request &request, const std::string &body, const RequestParams &params)

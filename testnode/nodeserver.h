@@ -1,6 +1,7 @@
 #pragma once
 
 #include "faults.h"
+#include "nxtclock.h"
 #include "requestrecorder.h"
 #include "simulatednode.h"
 
@@ -18,6 +19,7 @@ struct ServerOptions
     int port = 6876; // 0: any free port
     bool dateHeader = false;
     std::string recordPath; // empty: no record
+    NodeClock clock;        // the time of the Date header
 };
 
 // The node's HTTP face: /nxt for the API (GET and POST alike), /admin/... for tests,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +16,17 @@ struct NodeOptions
     std::chrono::milliseconds blockInterval{0};
     std::string recordPath;
     bool dateHeader = false;
+    std::chrono::milliseconds clockOffset{0}; // added to the system clock wherever the node reads the time
+    bool help = false;                        // --help: print the options and stop
 };
 
 // The command line; nullopt (with a message in error) when it is not understood.
 std::optional<NodeOptions> parseOptions(const std::vector<std::string> &arguments, std::string &error);
 std::string usage();
+// The usage line and what each option does (--help).
+std::string help();
+
+// The largest clock offset taken, either way: one year.
+constexpr std::int64_t maxClockOffsetMs = 366LL * 24 * 3600 * 1000;
 
 } // namespace testnode

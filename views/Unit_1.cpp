@@ -1,8 +1,11 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
+#include "app/usermessages.h"
 #include "node/error.h"
+#include "node/redaction.h"
 #include "app/qtseams.h"
+#include "views/idcolumn.h"
 #include "views/memo.h"
 #include "views/stringgrid.h"
 #include "views/tahoma.h"
@@ -27,6 +30,10 @@ struct TForm1::ToolButtonDef
     QString hint;
     int picture; // index into the data module's ImageList1
     void (TForm1::*handler)();
+    // A handler that shows a modal dialog runs after the press has returned: a press through the
+    // accessibility bus (a screen reader, a UI test tool) runs the handler inside its own call, and
+    // a modal loop there would keep that call from returning until the dialog closed.
+    bool opensModal;
 };
 
 struct TForm1::CommandDef
@@ -52,12 +59,12 @@ struct TForm1::GridDef
 const std::vector<TForm1::ToolButtonDef> &TForm1::ToolButtons()
 {
     static const std::vector<ToolButtonDef> buttons{
-        {&TForm1::btnTelReser, u"btnTelReser"_s, u"Issue Asset"_s, u"开手牌"_s, 0, &TForm1::btnTelReserClick},
-        {&TForm1::ToolButton10, u"ToolButton10"_s, u"Place Order"_s, {}, 4, &TForm1::ToolButton10Click},
-        {&TForm1::ToolButton5, u"ToolButton5"_s, u"Answer-Transfer"_s, {}, 3, &TForm1::ToolButton5Click},
-        {&TForm1::btnArrange, u"btnArrange"_s, u"Setting"_s, {}, 1, &TForm1::btnArrangeClick},
-        {&TForm1::ToolButton12, u"ToolButton12"_s, u"Help"_s, {}, 2, &TForm1::ToolButton12Click},
-        {&TForm1::ToolButton4, u"ToolButton4"_s, u"Exit"_s, {}, 11, &TForm1::ToolButton4Click},
+        {&TForm1::btnTelReser, u"btnTelReser"_s, u"Issue Asset"_s, u"开手牌"_s, 0, &TForm1::btnTelReserClick, true},
+        {&TForm1::ToolButton10, u"ToolButton10"_s, u"Place Order"_s, {}, 4, &TForm1::ToolButton10Click, true},
+        {&TForm1::ToolButton5, u"ToolButton5"_s, u"Answer-Transfer"_s, {}, 3, &TForm1::ToolButton5Click, true},
+        {&TForm1::btnArrange, u"btnArrange"_s, u"Setting"_s, {}, 1, &TForm1::btnArrangeClick, true},
+        {&TForm1::ToolButton12, u"ToolButton12"_s, u"Help"_s, {}, 2, &TForm1::ToolButton12Click, false},
+        {&TForm1::ToolButton4, u"ToolButton4"_s, u"Exit"_s, {}, 11, &TForm1::ToolButton4Click, false},
     };
     return buttons;
 }
@@ -167,6 +174,51 @@ const TForm1Dialogs &TForm1::Dialogs() const
     return m_dialogs;
 }
 
+bool TForm1::ReadRecord(const std::function<void()> &read)
+{
+    try {
+        read();
+        return true;
+    } catch (const EJsonError &e) {
+        m_errors.ShowException(RedactSecrets(e.message()));
+        return false;
+    }
+}
+
+const JsonReply &TForm1::KeepReply(const CheckedReply &reply)
+{
+    if (reply.outcome == ReplyOutcome::GoodReply)
+        js = reply.object;
+    else
+        js.reset();
+    return js;
+}
+
+bool TForm1::FetchIdList(const QString &url, LeftoverConnection leftover, const char *member, TStringGrid &grid,
+                         qint32 &count)
+{
+    bool listed = false;
+    RunCheckedRequest(*DataNxt().IdHTTP1, url, leftover, [&](const CheckedReply &reply) {
+        const JsonReply &list = KeepReply(reply);
+        if (!list) {
+            m_messages.ShowMessage(JsNotAssignedMessage());
+            return;
+        }
+        const QStringList ids = MemberAsStringArray(*list, member);
+        count = qint32(ids.size());
+        WriteIdColumn(grid, ids);
+        grid.Repaint();
+        listed = true;
+    });
+    return listed;
+}
+
+void TForm1::ShowListLength(qint32 count)
+{
+    lbl1->setText(QString::number(count));
+    lbl1->repaint();
+}
+
 void TForm1::CreateToolBar()
 {
     ToolBar1 = new QToolBar(this);
@@ -179,6 +231,7 @@ void TForm1::CreateToolBar()
     QPalette palette = ToolBar1->palette();
     palette.setColor(QPalette::Window, QColor(232, 232, 232));
     ToolBar1->setPalette(palette);
+    ToolBar1->setBackgroundRole(QPalette::Window); // a tool bar fills with its button colour otherwise
     ToolBar1->setAutoFillBackground(true);
 
     for (const ToolButtonDef &def : ToolButtons()) {
@@ -192,8 +245,12 @@ void TForm1::CreateToolBar()
         button->setAutoRaise(true);
         ToolBar1->addWidget(button);
         this->*def.button = button;
-        OnEvent(button, &QToolButton::clicked, this, def.handler, m_errors);
+        OnEvent(button, &QToolButton::clicked, this, def.handler, m_errors,
+                def.opensModal ? Qt::QueuedConnection : Qt::AutoConnection);
     }
+    // The overflow button the tool bar shows when the window is too narrow for all its buttons.
+    if (auto *more = ToolBar1->findChild<QToolButton *>(u"qt_toolbar_ext_button"_s))
+        more->setAccessibleName(u"More tools"_s);
 
     Memo2 = new TMemo(ToolBar1);
     Memo2->setObjectName(u"Memo2"_s);
@@ -271,6 +328,7 @@ QWidget *NewTabSheet(const QString &name)
 {
     auto *sheet = new QWidget;
     sheet->setObjectName(name);
+    sheet->setAccessibleName(name); // a screen reader names the page as its tab does
     return sheet;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "node/jsonreply.h"
+#include "node/recordrows.h"
+#include "node/requeststep.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class GeneralErrorHandler;
@@ -82,6 +86,15 @@ public:
     QString SelectedAssetId() const;
     QString AssetDescription() const;
 
+    // The n-th line of Memo1 (n from 1) that begins with "**", or empty text.
+    QString GetMarkedLine(int n) const;
+
+    // Test seams. The open-file dialog's answer for cmdOpenfile (a path, or none when cancelled;
+    // filter as "Text Files (*.txt)"), and the URL Button1 posts to, which the program never changes.
+    using FileChooser = std::function<std::optional<QString>(const QString &filter)>;
+    void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void SetPostTestUrl(const QString &url) { m_postTestUrl = url; }
+
     // The private counters, readable for the views' callers and tests.
     bool AskFocused() const { return bAskFocused; }
     qint32 AssetCount() const { return nAssetCount; }
@@ -89,6 +102,18 @@ public:
     qint32 BidCount() const { return nBidCount; }
     qint32 TransCount() const { return nTransCount; }
     qint32 LastAssetRow() const { return nLastAssetRow; }
+
+    // The trades the last trade listing loaded, in the node's order (for a chart). Replaced by
+    // each listing with a good reply; tradesLoaded() follows once its account lookups are over.
+    const QList<TradeRow> &LoadedTrades() const { return m_loadedTrades; }
+
+    // Order books: side 2 is the ask side, 3 the bid side.
+    void RefreshOrderBook(int side);
+    void ClearOrderBooks();
+    void CancelOrder(int side);
+
+signals:
+    void tradesLoaded();
 
 private:
     struct ToolButtonDef;
@@ -109,6 +134,21 @@ private:
     void ConnectGridFocus();
 
     TDataNxt &DataNxt() const; // raises while the data module is not attached yet
+    struct OrderBookSide;
+    OrderBookSide BookSide(int side);
+    // The id-list request of a view: on a good reply the list member's ids go into column 0 of
+    // grid (WriteIdColumn), count takes their number and the grid is painted at once; true then.
+    // Any other outcome shows "error: js not assigned!" and changes nothing; a failed GET then
+    // goes on. A list member missing or not of strings raises before anything changes.
+    bool FetchIdList(const QString &url, LeftoverConnection leftover, const char *member, TStringGrid &grid,
+                     qint32 &count);
+    void ShowListLength(qint32 count); // lbl1, painted at once
+    void ListTradeAccounts();
+    // Reads one record's row for a loop; a record of unexpected form is reported through the
+    // general error handler and skipped (nothing of its row written), and the loop goes on.
+    bool ReadRecord(const std::function<void()> &read);
+    // A good reply's object, kept in js; none (and js none) for any other outcome.
+    const JsonReply &KeepReply(const CheckedReply &reply);
     const TForm1Dialogs &Dialogs() const; // raises while the dialogs are not attached yet
 
     JsonReply js; // the most recent reply object of the views and lookups, or none
@@ -117,6 +157,8 @@ private:
     GeneralErrorHandler &m_errors;
     TDataNxt *m_dataNxt = nullptr;
     TForm1Dialogs m_dialogs;
+    FileChooser m_chooseFile;  // none: the open-file dialog OpenDialog1
+    QString m_postTestUrl;     // empty: the node on this machine
 
     QToolBar *ToolBar1 = nullptr;
     QToolButton *btnTelReser = nullptr;
@@ -155,4 +197,6 @@ private:
     qint32 nBidCount = 0;
     qint32 nTransCount = 0;
     qint32 nLastAssetRow = 0;
+
+    QList<TradeRow> m_loadedTrades;
 };

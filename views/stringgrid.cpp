@@ -20,15 +20,8 @@ constexpr int RowHeight = 24;
 TStringGrid::TStringGrid(int colCount, int rowCount, const QList<int> &colWidths, bool editable, QWidget *parent)
     : QTableView(parent), m_model(new StringGridModel(colCount, rowCount - 1, editable, this))
 {
-    setModel(m_model);
-    setShowGrid(true);
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                   | QAbstractItemView::AnyKeyPressed
-                             : QAbstractItemView::NoEditTriggers);
-    setWordWrap(false);
-
+    // The headers are set up before the model arrives: a 10000-row grid would otherwise measure
+    // row labels it never shows and resize every row once more, a good part of start-up.
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -38,6 +31,14 @@ TStringGrid::TStringGrid(int colCount, int rowCount, const QList<int> &colWidths
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    setModel(m_model);
+    setShowGrid(true);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
     for (int col = 0; col < colWidths.size() && col < colCount; ++col)
         setColumnWidth(col, colWidths[col]);
 
@@ -87,9 +88,29 @@ void TStringGrid::SetRow(int row)
     selectionModel()->setCurrentIndex(m_model->index(row - 1, col), QItemSelectionModel::ClearAndSelect);
 }
 
+void TStringGrid::EnsureRowCount(int rowCount)
+{
+    if (rowCount > RowCount())
+        m_model->growTo(rowCount - 1);
+}
+
 void TStringGrid::Repaint()
 {
     viewport()->repaint();
+}
+
+void TStringGrid::RepaintRow(int row)
+{
+    if (row == 0) {
+        horizontalHeader()->viewport()->repaint();
+        return;
+    }
+    if (row < 1 || row >= RowCount())
+        return;
+    const int top = rowViewportPosition(row - 1);
+    const QRect rowRect(0, top, viewport()->width(), rowHeight(row - 1));
+    if (rowRect.intersects(viewport()->rect()))
+        viewport()->repaint(rowRect);
 }
 
 void TStringGrid::focusInEvent(QFocusEvent *event)

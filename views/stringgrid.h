@@ -23,7 +23,12 @@ public:
     int RowCount() const; // header row included
     int Row() const;      // the current row, 1 or more
     void SetRow(int row);
+    // Grows the grid to rowCount rows (header included) when it has fewer; never shrinks it.
+    void EnsureRowCount(int rowCount);
     void Repaint();       // paints the grid at once, also inside a handler that blocks the loop
+    // Paints one row at once when it is on screen: the same picture as Repaint() after a change
+    // to that row alone, at a fraction of the cost inside long loops.
+    void RepaintRow(int row);
 
 signals:
     // The focus entered or left the grid from or to another control of its window.

@@ -77,3 +77,13 @@ void StringGridModel::setHeaderText(int col, const QString &text)
     m_header[col] = text;
     emit headerDataChanged(Qt::Horizontal, col, col);
 }
+
+void StringGridModel::growTo(int dataRowCount)
+{
+    const int oldCount = int(m_rows.size());
+    if (dataRowCount <= oldCount)
+        return;
+    beginInsertRows(QModelIndex(), oldCount, dataRowCount - 1);
+    m_rows.resize(size_t(dataRowCount));
+    endInsertRows();
+}

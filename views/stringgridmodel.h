@@ -24,6 +24,7 @@ public:
     void setText(int col, int dataRow, const QString &text);
     QString headerText(int col) const;
     void setHeaderText(int col, const QString &text);
+    void growTo(int dataRowCount); // appends empty rows up to dataRowCount
 
 private:
     int m_colCount;

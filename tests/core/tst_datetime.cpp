@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +115,8 @@ void TestDateTime::differencesAndSteps()
     // Steps across day zero stay on one line.
     QCOMPARE(IncMilliseconds(0.0, -6 * 3600000), -1.75);
     QCOMPARE(MillisecondsBetween(-1.25, 0.25), 24 * 3600000);
+    // A step beyond what 64 bits hold raises instead of wrapping around.
+    QVERIFY_THROWS_EXCEPTION(EConvertError, IncMilliseconds(a, std::numeric_limits<qint64>::max()));
 }
 
 void TestDateTime::qDateTimeKeepsWallClock()

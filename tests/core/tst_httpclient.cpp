@@ -136,6 +136,8 @@ void TestHttpClient::replyDecoding_data()
     QTest::newRow("unknown charset: UTF-8") << gruen << QByteArray("text/plain; charset=x-unknown") << u"Grün"_s;
     QTest::newRow("Latin-1, quoted") << QByteArray("Gr\xfcn") << QByteArray("text/html; charset=\"ISO-8859-1\"")
                                      << u"Grün"_s;
+    QTest::newRow("UTF-8 cut off at the end") << QByteArray("Gr\xc3") << QByteArray("text/plain; charset=UTF-8")
+                                              << u"Gr\uFFFD"_s;
 }
 
 void TestHttpClient::replyDecoding()

@@ -86,19 +86,21 @@ void TestSettingCommit::nodeProfileFor()
 void TestSettingCommit::commitTakesTrimmedTexts()
 {
     TDataNxt data{QDir::tempPath()};
-    CommitSettings(data, {u"  http://127.0.0.1:7000 \t"_s, u" 123 "_s, u" my phrase "_s, u"3"_s, u"40"_s});
+    CommitSettings(data, {u"  http://127.0.0.1:7000 \t"_s, u" 123 "_s, u" my phrase "_s, u"3"_s, u"40"_s,
+                          u" http://127.0.0.1:7001/ "_s});
     QCOMPARE(data.NxtNode, u"http://127.0.0.1:7000"_s);
     QCOMPARE(data.myHttp, u"http://127.0.0.1:7000/nxt?"_s);
     QCOMPARE(data.Account, u"123"_s);
     QCOMPARE(data.SecretPhrase, u"my phrase"_s);
     QCOMPARE(data.nMin, 3);
     QCOMPARE(data.nMax, 40);
+    QCOMPARE(data.TimeSourceURL, u"http://127.0.0.1:7001/"_s);
 }
 
 void TestSettingCommit::commitKeepsSlashOfNode()
 {
     TDataNxt data{QDir::tempPath()};
-    CommitSettings(data, {u"http://127.0.0.1:7000/"_s, QString(), QString(), u"1"_s, u"1000"_s});
+    CommitSettings(data, {u"http://127.0.0.1:7000/"_s, QString(), QString(), u"1"_s, u"1000"_s, {}});
     QCOMPARE(data.myHttp, u"http://127.0.0.1:7000//nxt?"_s);
 }
 
@@ -107,10 +109,11 @@ void TestSettingCommit::badMaxCommitsOnlyTheStepsBefore()
     TDataNxt data{QDir::tempPath()};
     const QString oldHttp = data.myHttp;
     QVERIFY_THROWS_EXCEPTION(EConvertError, CommitSettings(data, {u"http://10.0.0.1:6876"_s, u"A1"_s, u"S1"_s,
-                                                                   u"5"_s, u"many"_s}));
+                                                                   u"5"_s, u"many"_s, u"http://t"_s}));
     QCOMPARE(data.NxtNode, u"http://10.0.0.1:6876"_s);
     QCOMPARE(data.Account, u"A1"_s);
     QCOMPARE(data.SecretPhrase, u"S1"_s);
+    QCOMPARE(data.TimeSourceURL, u"http://t"_s);
     QCOMPARE(data.nMin, 5);
     QCOMPARE(data.nMax, 1000);
     QCOMPARE(data.myHttp, oldHttp);
@@ -120,7 +123,7 @@ void TestSettingCommit::badMinStopsBeforeMax()
 {
     TDataNxt data{QDir::tempPath()};
     QVERIFY_THROWS_EXCEPTION(EConvertError,
-                             CommitSettings(data, {u"http://10.0.0.1:6876"_s, {}, {}, u"x"_s, u"20"_s}));
+                             CommitSettings(data, {u"http://10.0.0.1:6876"_s, {}, {}, u"x"_s, u"20"_s, {}}));
     QCOMPARE(data.nMin, 1);
     QCOMPARE(data.nMax, 1000);
     QCOMPARE(data.myHttp, u"http://127.0.0.1:6876/nxt?"_s);

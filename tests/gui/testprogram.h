@@ -42,17 +42,27 @@ public:
     TProgram program;
 };
 
-// Clicks opener, which shows a modal dialog; as soon as the dialog's loop runs, whileOpen works
-// in it and must close it. True when the dialog was visible then. Should the click open
-// nothing, whileOpen still runs once, right after the click, against the hidden dialog.
+// Clicks opener, which shows a modal dialog within the click or just after it has returned; as
+// soon as the dialog's loop runs, whileOpen works in it and must close it. True when the dialog
+// was visible then. Should the click open nothing, whileOpen still runs once, after the click's
+// events, against the hidden dialog.
 inline bool ClickIntoModal(QAbstractButton *opener, QWidget &dialog, const std::function<void()> &whileOpen)
 {
-    auto opened = std::make_shared<bool>(false);
-    QTimer::singleShot(0, &dialog, [opened, &dialog, whileOpen] {
-        *opened = dialog.isVisible();
+    bool opened = false;
+    QTimer watch; // fires whenever the loop is idle, the dialog's own loop included
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
+        if (opened || !dialog.isVisible())
+            return;
+        opened = true;
+        watch.stop();
         whileOpen();
     });
+    watch.start();
     QTest::mouseClick(opener, Qt::LeftButton);
     QCoreApplication::processEvents();
-    return *opened;
+    watch.stop();
+    if (!opened)
+        whileOpen();
+    return opened;
 }

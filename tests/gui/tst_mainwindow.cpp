@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
 
@@ -39,6 +41,8 @@ private slots:
     void toolBarOrder();
     void toolButtons_data();
     void toolButtons();
+    void chineseTextsHaveGlyphs_data();
+    void chineseTextsHaveGlyphs();
     void commandRow_data();
     void commandRow();
     void pages();
@@ -142,6 +146,39 @@ void TestMainWindow::toolButtons()
     const QImage shown = button->icon().pixmap(32, 32).toImage();
     QVERIFY(!shown.isNull());
     QCOMPARE(shown, QIcon(pictures.at(picture)).pixmap(32, 32).toImage());
+}
+
+void TestMainWindow::chineseTextsHaveGlyphs_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tool button") << u"button"_s << u"开手牌"_s;
+    QTest::newRow("hint") << u"tooltip"_s << u"开手牌"_s;
+    QTest::newRow("message box") << u"message box"_s << u"登陆失败"_s;
+}
+
+// Some installed font, reached from the font the text is shown in, has every glyph: none is
+// drawn as the empty box of a missing one.
+void TestMainWindow::chineseTextsHaveGlyphs()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    const QFont font = where == u"button"_s ? m_app->find<QToolButton>(u"btnTelReser"_s)->font()
+        : where == u"tooltip"_s             ? QToolTip::font()
+                                            : QApplication::font("QMessageBox");
+
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        for (quint32 glyph : run.glyphIndexes()) {
+            QVERIFY2(glyph != 0, qPrintable(u"no glyph in "_s + run.rawFont().familyName()));
+            ++glyphs;
+        }
+    }
+    QCOMPARE(glyphs, text.size());
 }
 
 void TestMainWindow::commandRow_data()

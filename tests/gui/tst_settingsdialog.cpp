@@ -39,9 +39,15 @@ private slots:
     void tabOrder();
     void leavingAssetMinChoosesANodeProfile_data();
     void leavingAssetMinChoosesANodeProfile();
+    void realFocusMovesLeaveAssetMin_data();
+    void realFocusMovesLeaveAssetMin();
+    void closingWhileAssetMinHasTheFocus_data();
+    void closingWhileAssetMinHasTheFocus();
+    void openingIsNoExitFromAssetMin();
     void okCommitsTheEdits_data();
     void okCommitsTheEdits();
     void reopeningShowsTheCommittedSettings();
+    void timeSourceRowShowsAndCommits();
 
 private:
     QLineEdit *edit(const QString &name) const
@@ -50,6 +56,8 @@ private:
     }
     void type(const QString &editName, const QString &text) const;
     void leave(const QString &editName, Qt::FocusReason reason) const;
+    // Clicks into the edit, as a user does to give it the focus, and types over its text.
+    void clickAndType(const QString &editName, const QString &text) const;
     EditTexts editTexts() const;
     // Opens the dialog with "Setting", runs act in it, then closes it with the named button.
     bool runDialog(const std::function<void()> &act, const QString &closeWith);
@@ -81,6 +89,14 @@ void TestSettingsDialog::leave(const QString &editName, Qt::FocusReason reason) 
 {
     QFocusEvent focusOut(QEvent::FocusOut, reason);
     QApplication::sendEvent(edit(editName), &focusOut);
+}
+
+void TestSettingsDialog::clickAndType(const QString &editName, const QString &text) const
+{
+    QLineEdit *target = edit(editName);
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(target, text);
 }
 
 EditTexts TestSettingsDialog::editTexts() const
@@ -217,6 +233,134 @@ void TestSettingsDialog::leavingAssetMinChoosesANodeProfile()
     QCOMPARE(data.nMax, 1000);
 }
 
+// The focus leaves "Asset  Min" the way a user moves it: by key or by mouse.
+void TestSettingsDialog::realFocusMovesLeaveAssetMin_data()
+{
+    QTest::addColumn<QString>("move"); // a key, or the control clicked
+    QTest::addColumn<QString>("focusAfter");
+    QTest::newRow("Tab") << u"Tab"_s << u"edtMax"_s;
+    QTest::newRow("Shift+Tab") << u"Shift+Tab"_s << u"BitBtn2"_s;
+    QTest::newRow("click into Account NO") << u"edtAccount"_s << u"edtAccount"_s;
+    QTest::newRow("click into Nxt Node") << u"edtNode"_s << u"edtNode"_s;
+}
+
+void TestSettingsDialog::realFocusMovesLeaveAssetMin()
+{
+    QFETCH(QString, move);
+    QFETCH(QString, focusAfter);
+    TSettingFrm &dialog = m_app->program.SettingFrm();
+    const TPeerProfile &profile = m_app->program.DataNxt().PeerAccount.at(3);
+
+    EditTexts afterLeaving;
+    QString focused, focusedBefore;
+    QVERIFY(runDialog(
+        [&] {
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+            type(u"edtAccount"_s, u"12345"_s);
+            clickAndType(u"edtMin"_s, u"3"_s);
+            focusedBefore = QApplication::focusWidget()->objectName();
+            if (move == u"Tab"_s)
+                QTest::keyClick(edit(u"edtMin"_s), Qt::Key_Tab);
+            else if (move == u"Shift+Tab"_s)
+                QTest::keyClick(edit(u"edtMin"_s), Qt::Key_Backtab, Qt::ShiftModifier);
+            else
+                QTest::mouseClick(edit(move), Qt::LeftButton);
+            focused = QApplication::focusWidget()->objectName();
+            afterLeaving = editTexts();
+        },
+        u"BitBtn2"_s));
+
+    QCOMPARE(focusedBefore, u"edtMin"_s);
+    QCOMPARE(focused, focusAfter);
+    QCOMPARE(afterLeaving.node, profile.node);
+    QCOMPARE(afterLeaving.account, QString());
+    QCOMPARE(afterLeaving.min, u"3"_s);
+    QCOMPARE(m_app->program.DataNxt().nLog, 3);
+    QCOMPARE(logFiles(), QStringList{u"3.log"_s});
+    QVERIFY(m_app->seams.shown().isEmpty());
+}
+
+// OK pressed with the mouse takes the focus from "Asset  Min" first, so the profile is chosen and
+// then committed; Enter and Escape close the dialog with the focus still in the edit: no exit.
+void TestSettingsDialog::closingWhileAssetMinHasTheFocus_data()
+{
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<bool>("profileChosen");
+    QTest::newRow("OK clicked") << u"click OK"_s << true << true;
+    QTest::newRow("Cancel clicked") << u"click Cancel"_s << false << true;
+    QTest::newRow("Enter") << u"Enter"_s << true << false;
+    QTest::newRow("Escape") << u"Escape"_s << false << false;
+}
+
+void TestSettingsDialog::closingWhileAssetMinHasTheFocus()
+{
+    QFETCH(QString, close);
+    QFETCH(bool, committed);
+    QFETCH(bool, profileChosen);
+    TSettingFrm &dialog = m_app->program.SettingFrm();
+    const TDataNxt &data = m_app->program.DataNxt();
+    const QString typedNode = u"http://127.0.0.1:7000"_s;
+
+    QString focused;
+    const bool opened = ClickIntoModal(m_app->find<QToolButton>(u"btnArrange"_s), dialog, [&] {
+        QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+        type(u"edtNode"_s, typedNode);
+        type(u"edtAccount"_s, u"12345"_s);
+        clickAndType(u"edtMin"_s, u"3"_s);
+        focused = QApplication::focusWidget()->objectName();
+        if (close == u"click OK"_s)
+            QTest::mouseClick(TestProgram::findIn<QPushButton>(dialog, u"BitBtn1"_s), Qt::LeftButton);
+        else if (close == u"click Cancel"_s)
+            QTest::mouseClick(TestProgram::findIn<QPushButton>(dialog, u"BitBtn2"_s), Qt::LeftButton);
+        else
+            QTest::keyClick(edit(u"edtMin"_s), close == u"Enter"_s ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    QVERIFY(opened);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(focused, u"edtMin"_s);
+
+    const QString profileNode = data.PeerAccount.at(3).node;
+    QCOMPARE(data.nLog, profileChosen ? 3 : 0);
+    QCOMPARE(logFiles(), profileChosen ? QStringList{u"3.log"_s} : QStringList());
+    if (committed) {
+        QCOMPARE(data.NxtNode, profileChosen ? profileNode : typedNode);
+        QCOMPARE(data.Account, profileChosen ? QString() : u"12345"_s);
+        QCOMPARE(data.nMin, 3);
+    } else {
+        QCOMPARE(data.NxtNode, DefaultNode);
+        QCOMPARE(data.nMin, 1);
+    }
+    QVERIFY(m_app->seams.shown().isEmpty());
+}
+
+// Placing the focus on "Nxt Node" for a new showing is no exit of the user's from "Asset  Min",
+// even where the focus was left in it: the "1" in the edit must not load profile 1. Closing the
+// dialog by a click on Cancel, right as it opened for the second time, leaves the focus passed on
+// to the next control in the tab order, "Asset  Min", for the next opening to take from it.
+void TestSettingsDialog::openingIsNoExitFromAssetMin()
+{
+    TSettingFrm &dialog = m_app->program.SettingFrm();
+    QVERIFY(runDialog([] {}, u"BitBtn1"_s));
+    QVERIFY(runDialog([] {}, u"BitBtn2"_s));
+
+    EditTexts shown;
+    QString focused;
+    QVERIFY(runDialog(
+        [&] {
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+            shown = editTexts();
+            focused = QApplication::focusWidget()->objectName();
+        },
+        u"BitBtn2"_s));
+    QCOMPARE(focused, u"edtNode"_s);
+    QCOMPARE(shown.node, DefaultNode);
+    QCOMPARE(shown.min, u"1"_s);
+    QCOMPARE(m_app->program.DataNxt().nLog, 0);
+    QCOMPARE(logFiles(), QStringList());
+    QVERIFY(m_app->seams.shown().isEmpty());
+}
+
 void TestSettingsDialog::okCommitsTheEdits_data()
 {
     QTest::addColumn<QStringList>("typed"); // node, account, secret phrase, min, max
@@ -292,6 +436,34 @@ void TestSettingsDialog::reopeningShowsTheCommittedSettings()
     QCOMPARE(shown.account, u"4711"_s);
     QCOMPARE(shown.min, u"1"_s);
     QCOMPARE(shown.max, u"77"_s);
+}
+
+// The time source row follows the others: shown from the setting, taken trimmed on OK only, and
+// reached after "Asset  Max" so the other rows keep their focus order.
+void TestSettingsDialog::timeSourceRowShowsAndCommits()
+{
+    TDataNxt &data = m_app->program.DataNxt();
+    const QString defaultSource = data.TimeSourceURL;
+    QVERIFY(defaultSource.startsWith(u"http://"_s));
+    QString shown;
+    QWidget *afterMax = nullptr;
+    QVERIFY(runDialog(
+        [&] {
+            shown = edit(u"edtTimeSource"_s)->text();
+            afterMax = edit(u"edtMax"_s)->nextInFocusChain();
+            while (afterMax->focusPolicy() == Qt::NoFocus)
+                afterMax = afterMax->nextInFocusChain();
+            type(u"edtTimeSource"_s, u"http://cancelled.invalid/"_s);
+        },
+        u"BitBtn2"_s));
+    QCOMPARE(shown, defaultSource);
+    QCOMPARE(afterMax, edit(u"edtTimeSource"_s));
+    QCOMPARE(data.TimeSourceURL, defaultSource);
+
+    QVERIFY(runDialog([&] { type(u"edtTimeSource"_s, u"  http://127.0.0.1:8080/  "_s); }, u"BitBtn1"_s));
+    QCOMPARE(data.TimeSourceURL, u"http://127.0.0.1:8080/"_s);
+    QVERIFY(runDialog([&] { shown = edit(u"edtTimeSource"_s)->text(); }, u"BitBtn2"_s));
+    QCOMPARE(shown, u"http://127.0.0.1:8080/"_s);
 }
 
 QTEST_MAIN(TestSettingsDialog)

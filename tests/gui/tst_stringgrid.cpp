@@ -20,6 +20,7 @@ private slots:
     void outsideTheGrid_data();
     void outsideTheGrid();
     void currentRow();
+    void growingKeepsTheCells();
     void typingIntoACell_data();
     void typingIntoACell();
     void focusSignals_data();
@@ -46,6 +47,22 @@ void TestStringGrid::cellsAndHeader()
     grid.SetCells(0, 1, QString());
     QCOMPARE(grid.Cells(0, 1), QString());
     QCOMPARE(grid.columnWidth(2), 60);
+}
+
+// A list longer than the grid makes it grow; nothing ever makes it shrink.
+void TestStringGrid::growingKeepsTheCells()
+{
+    TStringGrid grid(2, 3, {40, 50}, false);
+    grid.SetCells(1, 2, u"kept"_s);
+    grid.EnsureRowCount(6);
+    QCOMPARE(grid.RowCount(), 6);
+    QCOMPARE(grid.model()->rowCount(), 5);
+    QCOMPARE(grid.Cells(1, 2), u"kept"_s);
+    QCOMPARE(grid.Cells(0, 5), QString());
+    grid.SetCells(0, 5, u"new"_s);
+    QCOMPARE(grid.model()->index(4, 0).data().toString(), u"new"_s);
+    grid.EnsureRowCount(2);
+    QCOMPARE(grid.RowCount(), 6);
 }
 
 void TestStringGrid::outsideTheGrid_data()

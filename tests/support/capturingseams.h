@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Both seams of a test program: records what a user would have seen, in order, and never
 // shows a box.
 class CapturingSeams final : public UserMessages, public GeneralErrorHandler
@@ -19,8 +21,12 @@ public:
         bool operator==(const Shown &other) const { return kind == other.kind && text == other.text; }
     };
 
-    void ShowMessage(const QString &text) override { m_shown.append({Kind::Message, text}); }
-    void ShowException(const QString &text) override { m_shown.append({Kind::Error, text}); }
+    void ShowMessage(const QString &text) override { show({Kind::Message, text}); }
+    void ShowException(const QString &text) override { show({Kind::Error, text}); }
+
+    // Runs as each box would be shown, inside the command that shows it: a test acts there as a
+    // user would while the box is open (for instance stops the node in the middle of a loop).
+    std::function<void(const Shown &)> onShown;
 
     UserMessages &messages() { return *this; }
     GeneralErrorHandler &errors() { return *this; }
@@ -31,6 +37,13 @@ public:
     void clear() { m_shown.clear(); }
 
 private:
+    void show(const Shown &item)
+    {
+        m_shown.append(item);
+        if (onShown)
+            onShown(item);
+    }
+
     QStringList textsOf(Kind kind) const
     {
         QStringList texts;

@@ -65,6 +65,44 @@ void HttpBehaviourTest::dateHeaderOnRequest()
     }
 }
 
+void HttpBehaviourTest::clockOffset_data()
+{
+    QTest::addColumn<qint64>("offsetMs");
+    QTest::newRow("none") << qint64(0);
+    QTest::newRow("ahead 90 minutes") << qint64(90 * 60 * 1000);
+    QTest::newRow("behind 2 days and 500 ms") << qint64(-2 * 86400 * 1000 - 500);
+}
+
+// The Date header and getTime read the same moved clock; each is checked against this process's
+// clock moved by the same amount, allowing for the time the exchange takes.
+void HttpBehaviourTest::clockOffset()
+{
+    QFETCH(qint64, offsetMs);
+    TestNodeProcess::Options options;
+    options.dateHeader = true;
+    options.extraArguments << QStringLiteral("--clock-offset-ms") << QString::number(offsetMs);
+    TestNodeProcess node(options);
+    QVERIFY2(node.start(), qPrintable(node.errorString()));
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() + offsetMs;
+    const HttpReply reply = httpGet(url(node, "/nxt?requestType=getTime"));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch() + offsetMs;
+
+    QDateTime date = QLocale::c().toDateTime(QString::fromLatin1(reply.header("Date")),
+                                             QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    date.setTimeSpec(Qt::UTC);
+    QVERIFY2(date.isValid(), reply.headers.constData());
+    // The header drops the fraction of its second.
+    QVERIFY2(date.toMSecsSinceEpoch() > before - 1000 && date.toMSecsSinceEpoch() <= after,
+             qPrintable(date.toString(Qt::ISODate)));
+
+    constexpr qint64 nxtEpochMs = 1385294400000; // 2013-11-24 12:00:00 UTC
+    const qint64 nodeSeconds = qint64(QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("time")).toDouble());
+    // getTime rounds to the nearest second.
+    QVERIFY2(nodeSeconds * 1000 >= before - nxtEpochMs - 500 && nodeSeconds * 1000 <= after - nxtEpochMs + 500,
+             reply.body.constData());
+}
+
 void HttpBehaviourTest::faultModes_data()
 {
     QTest::addColumn<QString>("mode");

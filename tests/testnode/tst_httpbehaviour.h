@@ -6,8 +6,8 @@
 
 #include <memory>
 
-// What a client sees on the wire: headers, the 404 page, the Date header switch, every fault
-// mode, and the record file of what the node received.
+// What a client sees on the wire: headers, the 404 page, the Date header switch, the clock offset,
+// every fault mode, and the record file of what the node received.
 class HttpBehaviourTest : public QObject
 {
     Q_OBJECT
@@ -17,6 +17,8 @@ private slots:
     void apiHeaders();
     void otherPathsAreNotFound();
     void dateHeaderOnRequest();
+    void clockOffset_data();
+    void clockOffset();
     void faultModes_data();
     void faultModes();
     void faultCountAndClearing();

@@ -111,6 +111,37 @@ void NodeStateTest::badSeedStopsTheStart()
     QVERIFY2(error.contains(message), error.constData());
 }
 
+void NodeStateTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output"); // expected in standard output (exit 0) or standard error
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QByteArray("--clock-offset-ms MS");
+    QTest::newRow("offset not a number") << QStringList{QStringLiteral("--clock-offset-ms"), QStringLiteral("1.5")}
+                                         << 2 << QByteArray("--clock-offset-ms takes milliseconds");
+    QTest::newRow("offset above a year")
+        << QStringList{QStringLiteral("--clock-offset-ms"), QStringLiteral("31622400001")} << 2
+        << QByteArray("--clock-offset-ms takes milliseconds");
+    QTest::newRow("offset without value") << QStringList{QStringLiteral("--clock-offset-ms")} << 2
+                                          << QByteArray("--clock-offset-ms needs a value");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--clock")} << 2
+                                    << QByteArray("unknown option --clock");
+}
+
+void NodeStateTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QProcess node;
+    node.start(QStringLiteral(ZENTRAVO_TESTNODE_PATH), arguments);
+    QVERIFY(node.waitForFinished(15000));
+    QCOMPARE(node.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(node.exitCode(), exitCode);
+    const QByteArray text = exitCode == 0 ? node.readAllStandardOutput() : node.readAllStandardError();
+    QVERIFY2(text.contains(output), text.constData());
+}
+
 void NodeStateTest::bulkMakesLargeState()
 {
     TestNodeProcess node;

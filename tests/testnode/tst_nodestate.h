@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-// The node's state as a whole: the seeds, the bulk maker, timed blocks, many clients at once,
+// The node's state as a whole: the seeds, the command line, the bulk maker, timed blocks, many clients at once,
 // and stopping on a signal.
 class NodeStateTest : public QObject
 {
@@ -13,6 +13,8 @@ private slots:
     void emptySeedHasOneFundedAccount();
     void badSeedStopsTheStart_data();
     void badSeedStopsTheStart();
+    void commandLine_data();
+    void commandLine();
     void bulkMakesLargeState();
     void timedBlocksConfirmLater();
     void concurrentClientsAreServed();

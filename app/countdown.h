@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/clocks.h"
+#include "app/datetime.h"
+
+#include <QString>
+
+#include <chrono>
+
+// What the count-down needs of the place-order dialog: network time, the typed moment, its
+// captions and journal, its timer, and the placement run.
+class CountDownHost
+{
+public:
+    virtual ~CountDownHost() = default;
+    virtual QString ReadNetTime() = 0;                         // the time source's Date header
+    virtual TDateTime HeaderToGmt(const QString &header) = 0;  // that header as GMT
+    virtual QString TypedTime() = 0;                           // the set time of day, "hh:mm:ss"
+    virtual void SetCaption(const QString &caption) = 0;
+    virtual void AddJournalLine(const QString &line) = 0;
+    virtual void ShowNow(const QString &caption) = 0;    // lblGMT
+    virtual void ShowSet(const QString &caption) = 0;    // lblRunGMT
+    virtual void ShowSecond(const QString &text) = 0;    // lblSecond
+    virtual void RevealSecond() = 0;
+    virtual void RunTimer(std::chrono::milliseconds interval) = 0; // (re)starts it
+    virtual void StopTimer() = 0;
+    virtual void DisableOk() = 0;
+    virtual bool RunPlacements() = 0; // the timed run; false when it was refused
+    virtual QString TimesText() = 0;  // edtTimes as it reads now
+};
+
+// How the estimate of GMT moves from tick to tick.
+enum class EstimateStep {
+    Elapsed, // by the time elapsed on the monotonic clock since the previous tick
+    Nominal, // by the timer's nominal interval, whether ticks were lost or not (for comparison)
+};
+
+// The place-order dialog's timer: reads network time, waits coarsely in 5 s ticks until the set
+// moment is at most 60 s away, reads network time again, counts down in 10 ms ticks and starts
+// the placement run in the tick in which the estimate reaches the moment.
+//
+// The estimate moves by the elapsed time, so ticks that a busy or paused process never got do
+// not make it fall behind. The tick whose step carries the estimate onto or past the moment
+// fires even when the step was longer than the 10 ms window; a moment the estimate was already
+// past never fires. Before the run, the firing tick waits out what is left of the distance to the
+// moment (less than a tick), so the run starts at the moment rather than up to a tick early.
+class OrderCountDown final
+{
+public:
+    OrderCountDown(CountDownHost &host, TimeClocks clocks, EstimateStep step = EstimateStep::Elapsed);
+
+    void cmdGMTClick(); // read network time and arm
+    void edtGMTExit();  // set the moment anew from the typed time
+    void Timer1Timer(); // one tick
+
+    // State: 0 never armed, 1 coarse wait, 2 fine count-down, 3 fired.
+    qint32 nTimerStep = 0;
+    TDateTime dGMT = 0;       // the running estimate of GMT now
+    TDateTime dRunGMT = 0;    // the set moment, GMT
+    TDateTime bjDateTime = 0; // the network time of the last cmdGMT
+    QString sLastGMT;         // the Date header of the last cmdGMT
+    SystemTime LastSysTime;   // the UTC clock just before the resynchronising reading
+
+    std::chrono::milliseconds Interval() const { return m_interval; }
+
+private:
+    void Restart(TDateTime estimate, std::chrono::nanoseconds at);
+    void Advance(std::chrono::nanoseconds now);
+    std::chrono::nanoseconds DistanceToMoment() const;
+    void ShowEstimate();
+    void Fire();
+
+    CountDownHost &m_host;
+    TimeClocks m_clocks;
+    EstimateStep m_step;
+    std::chrono::milliseconds m_interval{10};
+    std::chrono::nanoseconds m_lastTick{0}; // monotonic time the estimate stands for
+    std::chrono::nanoseconds m_carry{0};    // elapsed time below a millisecond, not yet in dGMT
+    TDateTime m_reading = 0;                // the last network reading and when it arrived
+    std::chrono::nanoseconds m_readingAt{0};
+    bool m_haveReading = false;
+};
+
+// The set moment: the calendar date of date at the time of day typed as "hh:mm:ss".
+// Raises EConvertError for a time that is not one (an empty position, hour 24).
+TDateTime SetMoment(TDateTime date, const QString &timeOfDay);
+
+// Second of the minute "." three-digit millisecond ("7.045").
+QString SecondText(TDateTime value);

@@ -1,0 +1,136 @@
+#include "app/precisenettime.h"
+
+#include "app/timeservices.h"
+#include "node/error.h"
+#include "node/httpclient.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kSecondUs = 1000000;
+constexpr qint64 kSchedulingMarginUs = 2000; // time to get the next request under way
+
+qint64 FloorDiv(qint64 value, qint64 divisor)
+{
+    const qint64 quotient = value / divisor;
+    return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
+}
+
+qint64 CeilDiv(qint64 value, qint64 divisor)
+{
+    return -FloorDiv(-value, divisor);
+}
+
+QString Quoted(const QString &text)
+{
+    return QLatin1Char('"') + text.left(80) + QLatin1Char('"');
+}
+
+} // namespace
+
+std::optional<qint64> ParseHttpDateSeconds(const QString &date)
+{
+    static const QRegularExpression separators(u"[, :]+"_s);
+    const QStringList pieces = date.split(separators, Qt::SkipEmptyParts);
+    if (pieces.size() < 7)
+        return std::nullopt;
+    bool ok[5] = {};
+    const int day = pieces[1].toInt(&ok[0]);
+    const int year = pieces[3].toInt(&ok[1]);
+    const int hour = pieces[4].toInt(&ok[2]);
+    const int minute = pieces[5].toInt(&ok[3]);
+    const int second = pieces[6].toInt(&ok[4]);
+    const QDate calendarDate(year, MonthNumberText(pieces[2]).toInt(), day); // month 0 when unknown
+    if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) || !calendarDate.isValid()
+        || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
+        return std::nullopt;
+    const qint64 days = calendarDate.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, int maxRequests, qint64 targetWidthUs)
+{
+    // The possible offsets (server clock - monotonic clock, microseconds): [low, high).
+    qint64 low = 0;
+    qint64 high = 0;
+    qint64 roundTripUs = 0;
+    int requests = 0;
+    for (; requests < std::max(1, maxRequests); ++requests) {
+        if (requests > 0) {
+            if (high - low <= targetWidthUs)
+                break;
+            // Send so that the middle of the next round trip falls, under the middle offset, on
+            // the server's next second boundary that can still be reached.
+            const qint64 middle = low + (high - low) / 2;
+            const qint64 earliest = environment.monotonicUs() + roundTripUs / 2 + kSchedulingMarginUs;
+            const qint64 boundary = CeilDiv(earliest + middle, kSecondUs) * kSecondUs;
+            environment.waitUntil(boundary - middle - roundTripUs / 2);
+        }
+        const qint64 sent = environment.monotonicUs();
+        const QString date = environment.fetchDate();
+        const qint64 received = environment.monotonicUs();
+        const std::optional<qint64> seconds = ParseHttpDateSeconds(date);
+        if (!seconds)
+            throw Exception(date.isEmpty()
+                                ? u"The time server's reply has no Date header"_s
+                                : u"The time server's Date header is not an HTTP date: "_s + Quoted(date));
+        const qint64 readLow = *seconds * kSecondUs - received;
+        const qint64 readHigh = (*seconds + 1) * kSecondUs - sent;
+        low = requests == 0 ? readLow : std::max(low, readLow);
+        high = requests == 0 ? readHigh : std::min(high, readHigh);
+        roundTripUs = received - sent;
+        if (low >= high)
+            throw Exception(u"The time server's Date does not tick with its clock (last Date "_s + Quoted(date)
+                            + u"); no precise reading"_s);
+    }
+
+    const qint64 offsetUs = low + (high - low) / 2;
+    const qint64 endMonotonicUs = environment.monotonicUs();
+    const qint64 endUtcUs = environment.utcUs();
+    const qint64 serverUtcUs = endMonotonicUs + offsetUs;
+    PreciseNetTime reading;
+    reading.serverUtcMs = FloorDiv(serverUtcUs, 1000);
+    reading.offsetMs = FloorDiv(serverUtcUs - endUtcUs + 500, 1000);
+    reading.uncertaintyMs = CeilDiv(high - low, 2000);
+    reading.requests = requests;
+    return reading;
+}
+
+NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString()> fetchDate)
+{
+    using namespace std::chrono;
+    NetTimeProbeEnvironment environment;
+    environment.monotonicUs = [] {
+        return qint64(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+    };
+    environment.utcUs = [] {
+        return qint64(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+    };
+    environment.waitUntil = [](qint64 monotonicUs) {
+        std::this_thread::sleep_until(steady_clock::time_point(microseconds(monotonicUs)));
+    };
+    environment.fetchDate = std::move(fetchDate);
+    return environment;
+}
+
+PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts)
+{
+    // One client for the whole reading: after the first request the connection is kept, so the
+    // later round trips are short and alike.
+    HttpClient http;
+    http.Request.UserAgent.clear();
+    http.Request.Accept.clear();
+    http.ReadTimeout = timeouts.receive;
+    return ReadPreciseNetTime(SystemNetTimeEnvironment([&] {
+        return http.ReplyHeader(HttpMethod::Post, aUrl, "Date", timeouts.connect, timeouts.connect + timeouts.receive);
+    }));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/datetime.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// Network time: the Date header of a web server's reply, and its conversions to a date-time.
+
+// The time-outs an HTTP request object has by default; a network reading never waits longer.
+struct NetTimeTimeouts
+{
+    std::chrono::milliseconds connect{60000};
+    std::chrono::milliseconds receive{30000}; // without a single byte moving
+};
+
+// One blocking POST with an empty body to aUrl; returns the reply's Date header unchanged
+// (empty text when the reply has none), whatever the reply's status. Raises EHttpError when no
+// reply arrives (refused, unknown host, time-out).
+QString GetNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts = {});
+
+// A Date header ("Tue, 15 Nov 1994 08:12:31 GMT") as GMT wall-clock time. The text is split at
+// commas, blanks and colons; pieces 1 to 6 are day, month name, year, hour, minute and second.
+// A piece that is not a whole number (an unknown month name included) is replaced by that
+// component of localNow, read anew for each. Raises EConvertError when the components form no
+// valid date and time, and when the text has fewer than seven pieces (no Date header at all).
+TDateTime GmtHeaderToDateTime(const QString &GMT, const std::function<TDateTime()> &localNow);
+
+// A Date header as Beijing time (GMT + 8 h): year/month/day and the time of day hh:mm:ss are
+// taken from the text split at commas and blanks and read in year, month, day order; no
+// fallback. A two-digit year is taken within 50 years of today. Raises EConvertError.
+TDateTime GmtHeaderToBeijingDateTime(const QString &GMT);
+
+// Seconds since 1970-01-01 00:00:00 as a date-time, no zone shift.
+TDateTime UnixToDateTime(qint32 USec);
+
+// The month number of a month abbreviation ("Jan" to "Dec", any letter case) as text; empty
+// text for any other name.
+QString MonthNumberText(const QString &name);
+
+// The machine's local date-time now, to the millisecond.
+TDateTime LocalNow();

@@ -1,0 +1,232 @@
+// Firing error of the timed placement. Each run reads network time from the simulated node, sets
+// the moment 3 s (10 s when paused) after the reading, and counts down; the error is the arrival
+// of its placement at the node minus (the arrival of the reading + the set distance). The drift-
+// free count-down and one that advances by the nominal interval run side by side as two
+// processes. Sets: idle, both cores kept busy by two spinning processes, and paused (SIGSTOP and
+// SIGCONT both processes for 0.5 s three times during a 10 s count-down). Placements reach the
+// node through a relay that stamps their arrival on the steady clock the processes share.
+#include "demoids.h"
+#include "testnodeprocess.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Forwards every request to the node; stamps the arrival of each placeAskOrder by its deadline.
+class StampingRelay
+{
+public:
+    explicit StampingRelay(int nodePort) : m_nodePort(nodePort)
+    {
+        m_server.Get("/nxt", [this](const httplib::Request &request, httplib::Response &response) {
+            const auto arrival = Clock::now();
+            if (request.get_param_value("requestType") == "placeAskOrder") {
+                const std::lock_guard lock(m_mutex);
+                m_arrivals.emplace(std::stoi(request.get_param_value("deadline")), arrival);
+            }
+            httplib::Client node("127.0.0.1", m_nodePort);
+            if (const auto reply = node.Get(request.target)) {
+                response.status = reply->status;
+                response.set_content(reply->body, reply->get_header_value("Content-Type"));
+            } else {
+                response.status = 502;
+            }
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~StampingRelay()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(m_port); }
+    std::optional<Clock::time_point> arrival(int tag)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_arrivals.find(tag);
+        return found == m_arrivals.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    int m_nodePort;
+    int m_port = 0;
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::map<int, Clock::time_point> m_arrivals;
+};
+
+struct SetOfRuns
+{
+    const char *name;
+    int seconds;
+    bool busy;
+    bool paused;
+};
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(std::ceil(fraction * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void print(const char *key, double value)
+{
+    std::printf("%s: %.2f ms\n", key, value);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = qEnvironmentVariableIntValue("ZENTRAVO_FIRING_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("ZENTRAVO_FIRING_RUNS")
+                         : 30;
+
+    TestNodeProcess::Options options;
+    options.seed = u"demo"_s;
+    options.dateHeader = true;
+    options.record = false;
+    TestNodeProcess node(options);
+    if (!node.start()) {
+        std::fprintf(stderr, "bench_firing: the node did not start: %s\n", qPrintable(node.errorString()));
+        return 1;
+    }
+    StampingRelay relay(node.port());
+
+    const std::vector<SetOfRuns> sets{{"idle", 3, false, false}, {"busy", 3, true, false}, {"paused", 10, false, true}};
+    std::map<std::string, std::vector<double>> errors; // "idle", "idle_nominal", ...
+    int tag = 100;
+    for (const SetOfRuns &set : sets) {
+        std::vector<std::unique_ptr<QProcess>> spinners;
+        if (set.busy) {
+            for (int i = 0; i < 2; ++i) {
+                spinners.push_back(std::make_unique<QProcess>());
+                spinners.back()->start(u"/bin/sh"_s, {u"-c"_s, u"while :; do :; done"_s});
+                spinners.back()->waitForStarted();
+            }
+        }
+        for (int run = 0; run < runs; ++run) {
+            const int tags[2] = {tag++, tag++};
+            std::unique_ptr<QProcess> children[2];
+            for (int k = 0; k < 2; ++k) {
+                QStringList arguments{u"--time-url"_s, node.baseUrl(), u"--node"_s, relay.baseUrl(),
+                                      u"--seconds"_s, QString::number(set.seconds), u"--asset"_s,
+                                      QString::fromLatin1(demo::zgold), u"--phrase"_s,
+                                      QString::fromLatin1(demo::alicePhrase), u"--tag"_s, QString::number(tags[k])};
+                if (k == 1)
+                    arguments << u"--nominal"_s;
+                children[k] = std::make_unique<QProcess>();
+                children[k]->start(QStringLiteral(ZENTRAVO_FIRING_COUNTDOWN_PATH), arguments);
+                children[k]->waitForStarted();
+            }
+            if (set.paused) {
+                const auto start = Clock::now();
+                for (const auto at : {std::chrono::milliseconds(2000), std::chrono::milliseconds(4500),
+                                      std::chrono::milliseconds(7000)}) {
+                    std::this_thread::sleep_until(start + at);
+                    for (auto &child : children)
+                        ::kill(pid_t(child->processId()), SIGSTOP);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    for (auto &child : children)
+                        ::kill(pid_t(child->processId()), SIGCONT);
+                }
+            }
+            bool retry = false;
+            for (int k = 0; k < 2; ++k) {
+                QProcess &child = *children[k];
+                if (!child.waitForFinished((set.seconds + 30) * 1000)) {
+                    child.kill();
+                    child.waitForFinished();
+                }
+                if (child.exitCode() == 3) {
+                    retry = true;
+                    continue;
+                }
+                const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+                qint64 readingNs = -1;
+                qint64 runNs = -1;
+                for (const QByteArray &line : lines) {
+                    if (line.startsWith("reading_ns: "))
+                        readingNs = line.mid(12).toLongLong();
+                    else if (line.startsWith("run_ns: "))
+                        runNs = line.mid(8).toLongLong();
+                }
+                const auto arrival = relay.arrival(tags[k]);
+                if (readingNs < 0 || !arrival) {
+                    std::fprintf(stderr, "bench_firing: %s run %d %s gave no placement: %s\n", set.name, run,
+                                 k ? "nominal" : "drift-free", child.readAllStandardError().constData());
+                    continue;
+                }
+                const auto ideal = Clock::time_point(std::chrono::nanoseconds(readingNs)) + std::chrono::seconds(set.seconds);
+                const double errorMs = std::chrono::duration<double, std::milli>(*arrival - ideal).count();
+                errors[std::string(set.name) + (k ? "_nominal" : "")].push_back(errorMs);
+                if (runNs >= 0) // from the start of the run to the placement's arrival
+                    errors[std::string(set.name) + (k ? "_nominal" : "") + "_latency"].push_back(
+                        std::chrono::duration<double, std::milli>(*arrival - Clock::time_point(std::chrono::nanoseconds(runNs))).count());
+            }
+            if (retry)
+                --run; // the moment fell on the next day: the run is made again
+        }
+        for (auto &spinner : spinners) {
+            spinner->kill();
+            spinner->waitForFinished();
+        }
+    }
+
+    std::printf("runs_per_set: %d\n", runs);
+    for (const char *name : {"idle", "busy", "paused"}) {
+        for (const char *kind : {"", "_nominal"}) {
+            const std::vector<double> &set = errors[std::string(name) + kind];
+            const std::string prefix = std::string(name) + kind;
+            print((prefix + "_median_ms").c_str(), median(set));
+            print((prefix + "_p90_ms").c_str(), percentile(set, 0.90));
+            print((prefix + "_p99_ms").c_str(), percentile(set, 0.99));
+            print((prefix + "_max_ms").c_str(), percentile(set, 1.0));
+            print((prefix + "_placement_latency_median_ms").c_str(), median(errors[prefix + "_latency"]));
+        }
+    }
+    std::vector<double> first = errors["idle"];
+    first.insert(first.end(), errors["busy"].begin(), errors["busy"].end());
+    std::vector<double> firstNominal = errors["idle_nominal"];
+    firstNominal.insert(firstNominal.end(), errors["busy_nominal"].begin(), errors["busy_nominal"].end());
+    print("median_ms", median(first));
+    print("p90_ms", percentile(first, 0.90));
+    print("p99_ms", percentile(first, 0.99));
+    print("nominal_median_ms", median(firstNominal));
+    print("nominal_p99_ms", percentile(firstNominal, 0.99));
+    print("paused_median_ms", median(errors["paused"]));
+    print("nominal_paused_median_ms", median(errors["paused_nominal"]));
+    return 0;
+}

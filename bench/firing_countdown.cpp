@@ -1,0 +1,131 @@
+// One timed placement, as the place-order dialog makes it, for bench_firing: reads network time
+// from --time-url, sets the moment --seconds after the reading, counts down with the place-order
+// timer and places one ask order at --node. Prints "reading_ns: N" (the steady clock when the
+// reading arrived), "run_ns: N" (the run began) and, after the run, "placed: 1". Exit code 3: the moment would fall on the
+// next day (the bench tries again).
+#include "app/countdown.h"
+#include "app/dataNext.h"
+#include "app/placementrun.h"
+#include "app/timeservices.h"
+#include "node/nxtthread.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class BenchHost final : public CountDownHost, public PlacementRunHost
+{
+public:
+    BenchHost(TDataNxt &data, QString timeUrl, int seconds, QString deadline)
+        : m_timeUrl(std::move(timeUrl)), m_seconds(seconds), m_deadline(std::move(deadline)),
+          m_runner(data, NxtThreadRoutines(), &LocalNow)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            try {
+                countDown->Timer1Timer();
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "firing_countdown: %s\n", e.what());
+                QCoreApplication::exit(1);
+            }
+        });
+    }
+
+    QString ReadNetTime() override
+    {
+        const QString header = GetNetTime(m_timeUrl);
+        const auto at = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("reading_ns: %lld\n", static_cast<long long>(std::chrono::nanoseconds(at).count()));
+        std::fflush(stdout);
+        return header;
+    }
+    TDateTime HeaderToGmt(const QString &header) override
+    {
+        m_reading = GmtHeaderToDateTime(header, &LocalNow);
+        return m_reading;
+    }
+    QString TypedTime() override
+    {
+        const TDateTime moment = IncMilliseconds(m_reading, qint64(m_seconds) * 1000);
+        if (DecodeDateTime(moment).day != DecodeDateTime(m_reading).day)
+            std::exit(3);
+        const DateTimeParts p = DecodeDateTime(moment);
+        return u"%1:%2:%3"_s.arg(p.hour, 2, 10, QChar(u'0')).arg(p.minute, 2, 10, QChar(u'0')).arg(p.second, 2, 10, QChar(u'0'));
+    }
+    void SetCaption(const QString &) override {}
+    void AddJournalLine(const QString &) override {}
+    void ShowNow(const QString &) override {}
+    void ShowSet(const QString &) override {}
+    void ShowSecond(const QString &) override {}
+    void RevealSecond() override {}
+    void RunTimer(std::chrono::milliseconds interval) override { m_timer.start(interval); }
+    void StopTimer() override { m_timer.stop(); }
+    void DisableOk() override {}
+    bool RunPlacements() override
+    {
+        const auto at = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("run_ns: %lld\n", static_cast<long long>(std::chrono::nanoseconds(at).count()));
+        const auto counts = m_runner.Run({u"1"_s, u"1"_s, u"5"_s, m_deadline, u"1"_s}, m_asset, *this);
+        std::printf("placed: %d\n", counts ? counts->succeeded : 0);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+        return true;
+    }
+    QString TimesText() override { return u"1"_s; }
+    void HandOver() override { QCoreApplication::processEvents(); }
+    bool AskChecked() override { return true; }
+
+    OrderCountDown *countDown = nullptr;
+    QString m_asset;
+
+private:
+    QString m_timeUrl;
+    int m_seconds;
+    QString m_deadline;
+    PlacementRunner m_runner;
+    QTimer m_timer;
+    TDateTime m_reading = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{u"time-url"_s, u"time source"_s, u"url"_s},
+                       {u"node"_s, u"node base URL"_s, u"url"_s},
+                       {u"seconds"_s, u"moment after the reading"_s, u"n"_s},
+                       {u"nominal"_s, u"advance the estimate by the nominal interval"_s},
+                       {u"asset"_s, u"asset id"_s, u"id"_s},
+                       {u"phrase"_s, u"secret phrase"_s, u"text"_s},
+                       {u"tag"_s, u"deadline that tags the order"_s, u"n"_s}});
+    parser.process(app);
+
+    TDataNxt data(QDir::tempPath());
+    data.NxtNode = parser.value(u"node"_s);
+    data.SecretPhrase = parser.value(u"phrase"_s);
+    SetSecretPhraseSource([&data] { return data.SecretPhrase; });
+    BenchHost host(data, parser.value(u"time-url"_s), parser.value(u"seconds"_s).toInt(), parser.value(u"tag"_s));
+    host.m_asset = parser.value(u"asset"_s);
+    OrderCountDown countDown(host, SystemClocks(),
+                             parser.isSet(u"nominal"_s) ? EstimateStep::Nominal : EstimateStep::Elapsed);
+    host.countDown = &countDown;
+    QTimer::singleShot(0, [&countDown] {
+        try {
+            countDown.cmdGMTClick();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "firing_countdown: %s\n", e.what());
+            QCoreApplication::exit(1);
+        }
+    });
+    return app.exec();
+}

@@ -1,0 +1,28 @@
+#include "node/posttest.h"
+
+#include "app/usermessages.h"
+#include "node/httpclient.h"
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+QString LocalNodePostUrl()
+{
+    return u"http://127.0.0.1:6876/nxt"_s;
+}
+
+void RunPostTest(HttpClient &http, const QString &url, UserMessages &messages,
+                 const std::function<void(const QString &line)> &appendLine)
+{
+    QString response;
+    try {
+        http.Request.ContentType = u"application/x-www-form-urlencoded"_s;
+        response = http.Post(url, QByteArrayLiteral("requestType=getTime"));
+    } catch (const std::exception &) {
+        // The test only tells whether the node answered; the reason is not shown.
+        messages.ShowMessage(u"登陆失败"_s);
+    }
+    messages.ShowMessage(response);
+    appendLine(response);
+}

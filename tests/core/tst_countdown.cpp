@@ -1,0 +1,447 @@
+// The place-order timer on simulated time: ticks are delivered by the test, the clocks are the
+// test's, and nothing waits in real time.
+#include "app/countdown.h"
+#include "node/error.h"
+
+#include <QtTest>
+
+#include <deque>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+using std::chrono::nanoseconds;
+
+TDateTime gmt(int hour, int minute, int second, int millisecond = 0)
+{
+    return EncodeDateTime({2026, 3, 14, hour, minute, second, millisecond});
+}
+
+// The dialog as the count-down sees it, recording what it is told. Network readings come from a
+// queue of date-times (a header is their index), so a reading can carry milliseconds.
+class FakeHost final : public CountDownHost
+{
+public:
+    QString ReadNetTime() override
+    {
+        if (readings.empty())
+            throw EHttpError(u"Couldn't connect to server"_s);
+        const TDateTime next = readings.front();
+        readings.pop_front();
+        converted.push_back(next);
+        return u"reading %1"_s.arg(converted.size() - 1);
+    }
+    TDateTime HeaderToGmt(const QString &header) override
+    {
+        return converted.at(size_t(header.section(u' ', 1).toInt()));
+    }
+    QString TypedTime() override { return typed; }
+    void SetCaption(const QString &text) override { caption = text; }
+    void AddJournalLine(const QString &line) override { journal << line; }
+    void ShowNow(const QString &text) override { now = text; }
+    void ShowSet(const QString &text) override { set = text; }
+    void ShowSecond(const QString &text) override
+    {
+        second = text;
+        ++finePasses;
+    }
+    void RevealSecond() override { secondShown = true; }
+    void RunTimer(std::chrono::milliseconds value) override
+    {
+        interval = value;
+        timerOn = true;
+        ++arms;
+    }
+    void StopTimer() override { timerOn = false; }
+    void DisableOk() override { okEnabled = false; }
+    bool RunPlacements() override
+    {
+        ++runs;
+        journal << u"<run>"_s;
+        return !refuse;
+    }
+    QString TimesText() override { return u"3"_s; }
+
+    std::deque<TDateTime> readings;
+    std::vector<TDateTime> converted;
+    QString typed = u"12:01:00"_s;
+    QString caption, now, set, second;
+    QStringList journal;
+    int finePasses = 0;
+    bool secondShown = false;
+    std::chrono::milliseconds interval{0};
+    bool timerOn = false;
+    int arms = 0;
+    bool okEnabled = true;
+    int runs = 0;
+    bool refuse = false;
+};
+
+// Simulated clocks: the monotonic time moves only when the test says so or a hold waits.
+struct FakeClocks
+{
+    nanoseconds monotonic{1000s};
+    TDateTime local = EncodeDateTime({2026, 3, 14, 13, 0, 0, 0});
+    TDateTime utc = gmt(12, 0, 0, 250);
+    std::vector<nanoseconds> holds;
+
+    TimeClocks clocks()
+    {
+        return {[this] { return monotonic; }, [this] { return local; }, [this] { return utc; },
+                [this](nanoseconds span) {
+                    holds.push_back(span);
+                    monotonic += span;
+                }};
+    }
+};
+
+} // namespace
+
+class TestCountDown : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void armsByDistance_data();
+    void armsByDistance();
+    void coarseWaitResynchronisesAndCountsDownInTheSameTick();
+    void firesInThe1234thPassFor12345ms();
+    void firstPassIsTheFirstTickAfterThePress();
+    void momentNotAheadNeverFires_data();
+    void momentNotAheadNeverFires();
+    void momentFiveMillisecondsAheadFiresAtTheFirstTick();
+    void timedRunJournalAndWaitForTheMoment();
+    void refusedRunAddsNoFinishedLine();
+    void secondLabel_data();
+    void secondLabel();
+
+    void lostTicksDoNotDelayTheRun_data();
+    void lostTicksDoNotDelayTheRun();
+    void longHoldUpAcrossTheMomentStillFires();
+    void ticksAFractionLateStillStartTheRunAtTheMoment();
+
+    void failedReadingChangesNothing();
+    void failedResynchronisationStaysInCoarseWait();
+    void badTypedTimeKeepsTheMomentAndTheTimer();
+    void leavingTheTimeEditSetsTheMoment();
+
+private:
+    void tick(nanoseconds after);
+    void press(TDateTime reading, const QString &typed);
+
+    std::unique_ptr<FakeHost> m_host;
+    std::unique_ptr<FakeClocks> m_clocks;
+    std::unique_ptr<OrderCountDown> m_countDown;
+};
+
+void TestCountDown::init()
+{
+    m_host = std::make_unique<FakeHost>();
+    m_clocks = std::make_unique<FakeClocks>();
+    m_countDown = std::make_unique<OrderCountDown>(*m_host, m_clocks->clocks());
+}
+
+void TestCountDown::tick(nanoseconds after)
+{
+    m_clocks->monotonic += after;
+    m_countDown->Timer1Timer();
+}
+
+void TestCountDown::press(TDateTime reading, const QString &typed)
+{
+    m_host->readings.push_back(reading);
+    m_host->typed = typed;
+    m_countDown->cmdGMTClick();
+}
+
+void TestCountDown::armsByDistance_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("interval");
+
+    QTest::newRow("60 s: fine count-down at once") << u"12:01:00"_s << 2 << 10;
+    QTest::newRow("61 s: coarse wait") << u"12:01:01"_s << 1 << 5000;
+    QTest::newRow("in the past: fine count-down") << u"11:59:00"_s << 2 << 10;
+    QTest::newRow("61 s in the past: coarse wait") << u"11:58:59"_s << 1 << 5000;
+}
+
+void TestCountDown::armsByDistance()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, state);
+    QFETCH(int, interval);
+    press(gmt(12, 0, 0), typed);
+
+    QCOMPARE(m_countDown->nTimerStep, state);
+    QCOMPARE(m_host->interval, std::chrono::milliseconds(interval));
+    QVERIFY(m_host->timerOn);
+    QCOMPARE(m_countDown->sLastGMT, u"reading 0"_s);
+    QCOMPARE(m_host->caption, u"reading 0 "_s + DateTimeToText(m_clocks->local));
+    QCOMPARE(m_countDown->bjDateTime, gmt(12, 0, 0));
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 0));
+    QCOMPARE(m_host->now, u"Now(GMT) "_s + DateTimeToText(gmt(12, 0, 0)));
+    QCOMPARE(m_host->set, u"Set(GMT) "_s + DateTimeToText(m_countDown->dRunGMT));
+    QCOMPARE(m_countDown->dRunGMT, SetMoment(gmt(12, 0, 0), typed));
+    QVERIFY(!m_host->secondShown);
+}
+
+void TestCountDown::coarseWaitResynchronisesAndCountsDownInTheSameTick()
+{
+    press(gmt(12, 0, 0), u"12:01:01"_s);
+    m_host->readings.push_back(gmt(12, 0, 6));
+    m_clocks->utc = gmt(12, 0, 5, 250);
+    tick(5s);
+
+    QCOMPARE(m_countDown->nTimerStep, 2);
+    QCOMPARE(m_host->interval, 10ms);
+    QVERIFY(m_host->secondShown);
+    QCOMPARE(m_countDown->LastSysTime.wMilliseconds, quint16(250));
+    // The journal: local now, then the resynchronisation with the fresh estimate and d.
+    QCOMPARE(m_host->journal,
+             (QStringList{DateTimeToText(m_clocks->local), u"step 2"_s, DateTimeToText(gmt(12, 0, 6)), u"0"_s}));
+    // The fine pass of the same tick has already counted 10 ms.
+    QCOMPARE(m_host->finePasses, 1);
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 6, 10));
+    QCOMPARE(m_host->second, u"6.010"_s);
+}
+
+void TestCountDown::firesInThe1234thPassFor12345ms()
+{
+    press(gmt(12, 0, 0), u"12:01:10"_s);
+    tick(5s);
+    QCOMPARE(m_countDown->nTimerStep, 1); // 65 s to go
+    QCOMPARE(m_host->journal.size(), 1);
+    m_host->readings.push_back(IncMilliseconds(gmt(12, 1, 10), -12345));
+    tick(5s);
+    QCOMPARE(m_countDown->nTimerStep, 2);
+    while (m_countDown->nTimerStep == 2 && m_host->finePasses < 2000)
+        tick(10ms);
+
+    QCOMPARE(m_host->finePasses, 1234);
+    QCOMPARE(MillisecondsBetween(m_countDown->dGMT, m_countDown->dRunGMT), qint64(5));
+    QCOMPARE(m_host->runs, 1);
+    QCOMPARE(m_clocks->holds, std::vector<nanoseconds>{5ms});
+}
+
+void TestCountDown::firstPassIsTheFirstTickAfterThePress()
+{
+    press(gmt(12, 0, 0), u"12:00:01"_s);
+    QCOMPARE(m_host->finePasses, 0);
+    tick(10ms);
+    QCOMPARE(m_host->finePasses, 1);
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 0, 10));
+    for (int pass = 2; pass <= 99; ++pass)
+        tick(10ms);
+    QCOMPARE(m_countDown->nTimerStep, 2); // 10 ms to go: not yet within the window
+    tick(10ms);
+    QCOMPARE(m_countDown->nTimerStep, 3);
+    QCOMPARE(m_host->finePasses, 100);
+    QVERIFY(m_clocks->holds.empty()); // the estimate is at the moment
+}
+
+void TestCountDown::momentNotAheadNeverFires_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("equal to the reading") << u"12:00:00"_s;
+    QTest::newRow("before the reading") << u"11:59:30"_s;
+}
+
+void TestCountDown::momentNotAheadNeverFires()
+{
+    QFETCH(QString, typed);
+    press(gmt(12, 0, 0), typed);
+    for (int pass = 0; pass < 3000; ++pass)
+        tick(10ms);
+    QCOMPARE(m_countDown->nTimerStep, 2);
+    QCOMPARE(m_host->runs, 0);
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 30));
+    QCOMPARE(m_host->now, u"Now(GMT) "_s + DateTimeToText(gmt(12, 0, 30)));
+    QVERIFY(m_host->timerOn);
+}
+
+void TestCountDown::momentFiveMillisecondsAheadFiresAtTheFirstTick()
+{
+    press(IncMilliseconds(gmt(12, 0, 0), -5), u"12:00:00"_s);
+    tick(10ms);
+    QCOMPARE(m_countDown->nTimerStep, 3);
+    QCOMPARE(m_host->runs, 1);
+    QVERIFY(m_clocks->holds.empty()); // 5 ms past already: nothing to wait for
+}
+
+void TestCountDown::timedRunJournalAndWaitForTheMoment()
+{
+    // A reading 3.5 ms into its second: the estimate reaches the window 6.5 ms before the moment.
+    press(gmt(12, 0, 0, 0), u"12:00:01"_s);
+    m_clocks->monotonic += 3500us; // the press is 3.5 ms after the reading counts from
+    m_countDown->edtGMTExit();
+    for (int pass = 0; pass < 100 && m_countDown->nTimerStep == 2; ++pass)
+        tick(10ms);
+
+    QCOMPARE(m_host->journal, (QStringList{u"step 3 begin: place orders"_s, u"<run>"_s, u"step 3 finished times=3"_s}));
+    QVERIFY(!m_host->timerOn);
+    QVERIFY(!m_host->okEnabled);
+    QCOMPARE(m_clocks->holds.size(), size_t(1));
+    QVERIFY(m_clocks->holds[0] > 0ns && m_clocks->holds[0] < 10ms);
+    // After the wait the monotonic clock stands exactly one second after the reading.
+    QCOMPARE(m_clocks->monotonic, 1000s + 1s);
+}
+
+void TestCountDown::refusedRunAddsNoFinishedLine()
+{
+    m_host->refuse = true;
+    press(IncMilliseconds(gmt(12, 0, 0), -5), u"12:00:00"_s);
+    tick(10ms);
+    QCOMPARE(m_host->journal, (QStringList{u"step 3 begin: place orders"_s, u"<run>"_s}));
+    QCOMPARE(m_countDown->nTimerStep, 3);
+}
+
+void TestCountDown::secondLabel_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("7.000") << gmt(12, 0, 7, 0) << u"7.000"_s;
+    QTest::newRow("7.005") << gmt(12, 0, 7, 5) << u"7.005"_s;
+    QTest::newRow("7.045") << gmt(12, 0, 7, 45) << u"7.045"_s;
+    QTest::newRow("59.999") << gmt(12, 0, 59, 999) << u"59.999"_s;
+}
+
+void TestCountDown::secondLabel()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(SecondText(value), text);
+}
+
+// Ticks every 30 ms (two of three lost), or one tick held up by half a second: the drift-free
+// estimate still fires at the moment; the nominal one falls behind by every lost tick.
+void TestCountDown::lostTicksDoNotDelayTheRun_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<qint64>("gapMs");   // every tick comes this late
+    QTest::addColumn<qint64>("stallMs"); // once, at 1 s, the process stands still this long
+    QTest::addColumn<qint64>("lateMs");  // how late the nominal estimate fires
+
+    QTest::newRow("elapsed, 30 ms ticks") << int(EstimateStep::Elapsed) << qint64(30) << qint64(0) << qint64(0);
+    QTest::newRow("nominal, 30 ms ticks") << int(EstimateStep::Nominal) << qint64(30) << qint64(0) << qint64(6000);
+    QTest::newRow("elapsed, 500 ms stall") << int(EstimateStep::Elapsed) << qint64(10) << qint64(500) << qint64(0);
+    QTest::newRow("nominal, 500 ms stall") << int(EstimateStep::Nominal) << qint64(10) << qint64(500) << qint64(500);
+}
+
+void TestCountDown::lostTicksDoNotDelayTheRun()
+{
+    QFETCH(int, step);
+    QFETCH(qint64, gapMs);
+    QFETCH(qint64, stallMs);
+    QFETCH(qint64, lateMs);
+    m_countDown = std::make_unique<OrderCountDown>(*m_host, m_clocks->clocks(), EstimateStep(step));
+    press(gmt(12, 0, 0), u"12:00:03"_s);
+    const nanoseconds start = m_clocks->monotonic;
+    bool stalled = false;
+    while (m_countDown->nTimerStep == 2 && m_clocks->monotonic - start < 60s) {
+        nanoseconds gap = std::chrono::milliseconds(gapMs);
+        if (!stalled && m_clocks->monotonic - start >= 1s) {
+            gap += std::chrono::milliseconds(stallMs);
+            stalled = true;
+        }
+        tick(gap);
+    }
+    QCOMPARE(m_host->runs, 1);
+    const qint64 firedAfterMs = (m_clocks->monotonic - start) / 1ms;
+    QCOMPARE(firedAfterMs - 3000, lateMs);
+}
+
+// A tick held up across the whole 10 ms window still fires, at once.
+void TestCountDown::longHoldUpAcrossTheMomentStillFires()
+{
+    press(gmt(12, 0, 0), u"12:00:01"_s);
+    for (int pass = 0; pass < 95; ++pass)
+        tick(10ms);
+    QCOMPARE(m_countDown->nTimerStep, 2);
+    tick(70ms); // 50 ms to go before it, 20 ms past after it
+    QCOMPARE(m_countDown->nTimerStep, 3);
+    QCOMPARE(m_host->runs, 1);
+    QVERIFY(m_clocks->holds.empty());
+}
+
+// Ticks 0.3 ms after their nominal time: the tick 9.7 ms before the moment fires and the run
+// waits the rest, where a whole-millisecond distance would wait for the next tick, 0.3 ms late.
+void TestCountDown::ticksAFractionLateStillStartTheRunAtTheMoment()
+{
+    press(gmt(12, 0, 0), u"12:00:01"_s);
+    const nanoseconds start = m_clocks->monotonic;
+    m_clocks->monotonic += 300us;
+    while (m_countDown->nTimerStep == 2 && m_host->finePasses < 200)
+        tick(10ms);
+    QCOMPARE(m_host->finePasses, 99);
+    QCOMPARE(m_clocks->holds, std::vector<nanoseconds>{9700us});
+    QCOMPARE(m_clocks->monotonic - start, nanoseconds(1s));
+}
+
+void TestCountDown::failedReadingChangesNothing()
+{
+    press(gmt(12, 0, 0), u"12:05:00"_s);
+    const OrderCountDown before = *m_countDown;
+    m_host->caption.clear();
+    QVERIFY_THROWS_EXCEPTION(EHttpError, m_countDown->cmdGMTClick());
+    QCOMPARE(m_countDown->sLastGMT, before.sLastGMT);
+    QCOMPARE(m_countDown->nTimerStep, 1);
+    QCOMPARE(m_countDown->dGMT, before.dGMT);
+    QCOMPARE(m_host->caption, QString());
+    QCOMPARE(m_host->arms, 1);
+}
+
+void TestCountDown::failedResynchronisationStaysInCoarseWait()
+{
+    press(gmt(12, 0, 0), u"12:01:05"_s);
+    m_clocks->utc = gmt(12, 0, 5, 777);
+    QVERIFY_THROWS_EXCEPTION(EHttpError, tick(5s)); // 60 s to go, no reading to be had
+    QCOMPARE(m_countDown->nTimerStep, 1);
+    QCOMPARE(m_countDown->LastSysTime.wMilliseconds, quint16(777));
+    QCOMPARE(m_host->interval, 5000ms);
+    m_host->readings.push_back(gmt(12, 0, 10));
+    tick(5s);
+    QCOMPARE(m_countDown->nTimerStep, 2);
+}
+
+void TestCountDown::badTypedTimeKeepsTheMomentAndTheTimer()
+{
+    press(gmt(12, 0, 0), u"12:00:30"_s);
+    const TDateTime moment = m_countDown->dRunGMT;
+    const QString setLabel = m_host->set;
+    for (const QString &typed : {u"24:00:00"_s, u"12:3_:00"_s, u"12::"_s}) {
+        m_host->readings.push_back(gmt(12, 10, 0));
+        m_host->typed = typed;
+        QVERIFY_THROWS_EXCEPTION(EConvertError, m_countDown->cmdGMTClick());
+        QCOMPARE(m_countDown->dRunGMT, moment);
+        QCOMPARE(m_host->set, setLabel);
+        QCOMPARE(m_countDown->dGMT, gmt(12, 10, 0)); // taken before the moment failed
+        QCOMPARE(m_countDown->sLastGMT, m_host->caption.section(u' ', 0, 1));
+        QCOMPARE(m_host->arms, 1);
+        QCOMPARE(m_countDown->nTimerStep, 2);
+    }
+}
+
+void TestCountDown::leavingTheTimeEditSetsTheMoment()
+{
+    press(gmt(12, 0, 0), u"12:00:30"_s);
+    tick(10ms);
+    tick(10ms);
+    m_host->typed = u"12:00:45"_s;
+    m_countDown->edtGMTExit();
+    QCOMPARE(m_countDown->dRunGMT, gmt(12, 0, 45));
+    QCOMPARE(m_host->set, u"Set(GMT)"_s + DateTimeToText(gmt(12, 0, 45)));
+    // Back to the reading, carried forward by the 20 ms since it.
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 0, 20));
+    QCOMPARE(m_countDown->nTimerStep, 2);
+    m_host->typed = u"25:00:00"_s;
+    QVERIFY_THROWS_EXCEPTION(EConvertError, m_countDown->edtGMTExit());
+    QCOMPARE(m_countDown->dRunGMT, gmt(12, 0, 45));
+}
+
+QTEST_APPLESS_MAIN(TestCountDown)
+#include "tst_countdown.moc"

@@ -1,0 +1,290 @@
+// The placement run against the simulated node, through the node client's routines: what reached
+// the node (its record), what went to the log file and to the journal.
+#include "app/dataNext.h"
+#include "app/placementrun.h"
+#include "node/error.h"
+#include "node/nxtthread.h"
+
+#include "demoids.h"
+#include "testnodeprocess.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TDateTime local(int hour, int minute, int second)
+{
+    return EncodeDateTime({2026, 3, 14, hour, minute, second, 0});
+}
+
+// The dialog as a run sees it: the order kind and what happens when control goes to the window.
+class RunHost final : public PlacementRunHost
+{
+public:
+    void HandOver() override
+    {
+        ++handOvers;
+        if (onHandOver)
+            onHandOver();
+    }
+    bool AskChecked() override { return askPattern.isEmpty() || askPattern[(handOvers - 1) % askPattern.size()]; }
+    void AddJournalLine(const QString &line) override { journal << line; }
+
+    QList<bool> askPattern; // empty: always ask
+    std::function<void()> onHandOver;
+    int handOvers = 0;
+    QStringList journal;
+};
+
+} // namespace
+
+class TestPlacementRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void priceLadder_data();
+    void priceLadder();
+    void nodeErrorReplyCountsAsFailed();
+    void orderKindIsReadBeforeEachPlacement();
+    void cutOff_data();
+    void cutOff();
+    void fieldThatIsNoNumberStopsBeforeAnyPlacement();
+    void runAskedForDuringARunIsRefused();
+    void noSecretPhraseSendsNothing();
+
+private:
+    std::optional<PlacementCounts> run(const PlacementFieldTexts &fields, const QString &asset = QString::fromLatin1(demo::zgold));
+    QStringList logLines() const;
+    QList<int> recordedPrices() const;
+
+    TestNodeProcess m_node{{u"demo"_s, false, 0, true, {}}};
+    std::unique_ptr<QTemporaryDir> m_logDir;
+    std::unique_ptr<TDataNxt> m_data;
+    RunHost m_host;
+    std::function<TDateTime()> m_localNow;
+};
+
+void TestPlacementRun::initTestCase()
+{
+    QVERIFY2(m_node.start(), qPrintable(m_node.errorString()));
+}
+
+void TestPlacementRun::init()
+{
+    m_logDir = std::make_unique<QTemporaryDir>();
+    m_data = std::make_unique<TDataNxt>(m_logDir->path());
+    m_data->NxtNode = m_node.baseUrl();
+    m_data->Account = QString::fromLatin1(demo::alice);
+    m_data->SecretPhrase = QString::fromLatin1(demo::alicePhrase);
+    SetSecretPhraseSource([data = m_data.get()] { return data->SecretPhrase; });
+    m_host = RunHost();
+    m_localNow = [] { return local(12, 0, 0); };
+    m_node.clearRecord();
+}
+
+void TestPlacementRun::cleanup()
+{
+    SetSecretPhraseSource({});
+    m_node.admin(u"/admin/fault?mode=none"_s);
+}
+
+std::optional<PlacementCounts> TestPlacementRun::run(const PlacementFieldTexts &fields, const QString &asset)
+{
+    PlacementRunner runner(*m_data, NxtThreadRoutines(), [this] { return m_localNow(); });
+    return runner.Run(fields, asset, m_host);
+}
+
+QStringList TestPlacementRun::logLines() const
+{
+    QFile file(QDir(m_logDir->path()).filePath(u"0.log"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringList lines = QString::fromUtf8(bytes).split(u"\r\n"_s);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QList<int> TestPlacementRun::recordedPrices() const
+{
+    QList<int> prices;
+    for (const QJsonObject &request : m_node.recordedRequests())
+        prices << request.value(u"params"_s).toObject().value(u"price"_s).toString().toInt();
+    return prices;
+}
+
+void TestPlacementRun::priceLadder_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("times");
+    QTest::addColumn<QList<int>>("prices");
+    QTest::addColumn<int>("failed"); // the node refuses price 0
+    QTest::addColumn<QStringList>("journal");
+
+    QTest::newRow("price 9, times 3") << u"9"_s << u"3"_s << QList<int>{9, 10, 1} << 0
+                                      << QStringList{u"succeed=2 failed 0"_s};
+    QTest::newRow("price 0, times 12") << u"0"_s << u"12"_s << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1} << 1
+                                       << QStringList{u"succeed=10 failed 1"_s};
+    QTest::newRow("price above 10 used once") << u"15"_s << u"2"_s << QList<int>{15, 1} << 0
+                                              << QStringList{u"succeed=1 failed 0"_s};
+    QTest::newRow("times 0") << u"9"_s << u"0"_s << QList<int>{} << 0 << QStringList{};
+    QTest::newRow("times negative") << u"9"_s << u"-4"_s << QList<int>{} << 0 << QStringList{};
+}
+
+void TestPlacementRun::priceLadder()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, times);
+    QFETCH(QList<int>, prices);
+    QFETCH(int, failed);
+    QFETCH(QStringList, journal);
+
+    const std::optional<PlacementCounts> counts = run({u"1"_s, u"1"_s, price, u"1440"_s, times});
+    QVERIFY(counts);
+    QCOMPARE(counts->succeeded, prices.size() - failed);
+    QCOMPARE(counts->failed, failed);
+    QCOMPARE(recordedPrices(), prices);
+    QCOMPARE(m_host.journal, journal);
+    QCOMPARE(m_host.handOvers, prices.size());
+
+    const QList<QJsonObject> record = m_node.recordedRequests();
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), prices.size() - failed + 1);
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        const QJsonObject params = record[i].value(u"params"_s).toObject();
+        QCOMPARE(params.value(u"requestType"_s).toString(), u"placeAskOrder"_s);
+        QCOMPARE(params.value(u"asset"_s).toString(), QString::fromLatin1(demo::zgold));
+        QCOMPARE(params.value(u"quantity"_s).toString(), u"1"_s);
+        QCOMPARE(params.value(u"deadline"_s).toString(), u"1440"_s);
+        if (i >= failed) // an accepted order: its number and the node's reply
+            QVERIFY2(lines[i - failed].startsWith(QString::number(i + 1) + u" {\"transaction\":"_s),
+                     qPrintable(lines[i - failed]));
+    }
+    QCOMPARE(lines.last(), DateTimeToText(local(12, 0, 0)) + u' ' + QString::number(prices.size() - failed)
+                               + u" succeed trans "_s + QString::number(failed) + u" failed"_s);
+    for (const QString &line : lines + m_host.journal)
+        QVERIFY(!line.contains(u"zentravo demo"_s) && !line.contains(u"secretPhrase"_s));
+}
+
+void TestPlacementRun::nodeErrorReplyCountsAsFailed()
+{
+    // The node knows no asset 1: each order gets an error reply. The second gets a refused
+    // connection instead.
+    m_host.onHandOver = [this] {
+        if (m_host.handOvers == 2)
+            m_node.admin(u"/admin/fault?mode=close&count=1"_s);
+    };
+    const std::optional<PlacementCounts> counts = run({u"1"_s, u"1"_s, u"5"_s, u"1440"_s, u"3"_s}, u"1"_s);
+    QVERIFY(counts);
+    QCOMPARE(counts->succeeded, 0);
+    QCOMPARE(counts->failed, 3);
+    QCOMPARE(m_node.recordedRequests().size(), 3);
+    QCOMPARE(logLines(), QStringList{DateTimeToText(local(12, 0, 0)) + u" 0 succeed trans 3 failed"_s});
+    QVERIFY2(NodeLastError().contains(u"errorCode"_s), qPrintable(NodeLastError()));
+}
+
+void TestPlacementRun::orderKindIsReadBeforeEachPlacement()
+{
+    m_host.askPattern = {true, false, true};
+    const std::optional<PlacementCounts> counts = run({u"1"_s, u"1"_s, u"2"_s, u"1440"_s, u"3"_s});
+    QVERIFY(counts);
+    QStringList kinds;
+    for (const QJsonObject &request : m_node.recordedRequests())
+        kinds << request.value(u"params"_s).toObject().value(u"requestType"_s).toString();
+    QCOMPARE(kinds, (QStringList{u"placeAskOrder"_s, u"placeBidOrder"_s, u"placeAskOrder"_s}));
+    QCOMPARE(counts->succeeded, 3);
+}
+
+// The local clock is read once for the cut-off, then after each placement.
+void TestPlacementRun::cutOff_data()
+{
+    QTest::addColumn<QList<double>>("clock"); // successive readings; the last one repeats
+    QTest::addColumn<int>("placed");
+
+    QTest::newRow("begun after 18:30") << QList<double>{local(18, 31, 0)} << 1;
+    QTest::newRow("passes 18:30 after the third")
+        << QList<double>{local(18, 29, 58), local(18, 29, 59), local(18, 30, 0), local(18, 30, 1)} << 3;
+    QTest::newRow("18:30 itself is not later") << QList<double>{local(18, 30, 0)} << 4;
+}
+
+void TestPlacementRun::cutOff()
+{
+    QFETCH(QList<double>, clock);
+    QFETCH(int, placed);
+    auto readings = std::make_shared<QList<double>>(clock);
+    m_localNow = [readings] { return readings->size() > 1 ? readings->takeFirst() : readings->first(); };
+
+    const std::optional<PlacementCounts> counts = run({u"1"_s, u"1"_s, u"2"_s, u"1440"_s, u"4"_s});
+    QVERIFY(counts);
+    QCOMPARE(m_node.recordedRequests().size(), placed);
+    QCOMPARE(counts->cutOff, placed < 4);
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), placed < 4 ? placed : placed + 1); // no summary after a cut-off
+    if (placed == 4)
+        QVERIFY(lines.last().endsWith(u" 4 succeed trans 0 failed"_s));
+}
+
+void TestPlacementRun::fieldThatIsNoNumberStopsBeforeAnyPlacement()
+{
+    // Quantity is read first: its error is the one shown.
+    try {
+        run({u"1q"_s, u"fee"_s, u"2"_s, u"1440"_s, u"3"_s});
+        QFAIL("no EConvertError");
+    } catch (const EConvertError &e) {
+        QVERIFY2(e.message().contains(u"'1q'"_s), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(EConvertError, run({u"1"_s, u"1"_s, u"2"_s, u"1440"_s, u"3.5"_s}));
+    QCOMPARE(m_node.recordedRequests().size(), 0);
+    QCOMPARE(m_host.handOvers, 0);
+    QVERIFY(!QFile::exists(QDir(m_logDir->path()).filePath(u"0.log"_s)));
+}
+
+// A run asked for while the first hands control to the window (an OK press, a timed fire) is
+// refused; the first run's numbers and counts stay its own.
+void TestPlacementRun::runAskedForDuringARunIsRefused()
+{
+    PlacementRunner runner(*m_data, NxtThreadRoutines(), [this] { return m_localNow(); });
+    std::optional<PlacementCounts> inner{PlacementCounts{}};
+    m_host.onHandOver = [&] {
+        if (m_host.handOvers == 2)
+            inner = runner.Run({u"1"_s, u"1"_s, u"7"_s, u"1440"_s, u"5"_s}, QString::fromLatin1(demo::zgold), m_host);
+    };
+    const std::optional<PlacementCounts> outer =
+        runner.Run({u"1"_s, u"1"_s, u"2"_s, u"1440"_s, u"3"_s}, QString::fromLatin1(demo::zgold), m_host);
+
+    QVERIFY(!inner);
+    QVERIFY(outer);
+    QCOMPARE(outer->succeeded, 3);
+    QCOMPARE(m_host.journal, QStringList{RefusedRunLine()});
+    QCOMPARE(recordedPrices(), (QList<int>{2, 3, 4}));
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith(u"1 "_s) && lines[1].startsWith(u"2 "_s) && lines[2].startsWith(u"3 "_s));
+    QVERIFY(lines[3].endsWith(u" 3 succeed trans 0 failed"_s));
+    QVERIFY(!runner.Running());
+}
+
+void TestPlacementRun::noSecretPhraseSendsNothing()
+{
+    m_data->SecretPhrase.clear();
+    const std::optional<PlacementCounts> counts = run({u"1"_s, u"1"_s, u"2"_s, u"1440"_s, u"2"_s});
+    QVERIFY(counts);
+    QCOMPARE(counts->failed, 2);
+    QCOMPARE(m_node.recordedRequests().size(), 0);
+    QCOMPARE(logLines(), QStringList{DateTimeToText(local(12, 0, 0)) + u" 0 succeed trans 2 failed"_s});
+}
+
+QTEST_GUILESS_MAIN(TestPlacementRun)
+#include "tst_placementrun.moc"

@@ -1,0 +1,185 @@
+#include "app/precisenettime.h"
+#include "node/error.h"
+#include "testnodeprocess.h"
+
+#include <QtTest>
+
+#include <cstdlib>
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A time server on simulated time: its clock runs offsetUs ahead of the local monotonic clock, a
+// request takes roundTripUs, and the server reads its clock at a random point of the round trip.
+struct SimulatedTimeServer
+{
+    qint64 offsetUs = 0;
+    qint64 roundTripUs = 400;
+    qint64 utcMinusMonotonicUs = 1'700'000'000'000'000; // the local wall clock, kept exact here
+    bool dateTicks = true;
+    bool sendsDate = true;
+    qint64 nowUs = 5'000'000;
+    int requests = 0;
+    std::mt19937_64 random{42};
+
+    static QString HttpDate(qint64 secondsSinceEpoch)
+    {
+        const QDateTime time = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC);
+        return QLocale::c().toString(time, u"ddd, dd MMM yyyy HH:mm:ss"_s) + u" GMT"_s;
+    }
+
+    NetTimeProbeEnvironment Environment()
+    {
+        NetTimeProbeEnvironment environment;
+        environment.monotonicUs = [this] { return nowUs; };
+        environment.utcUs = [this] { return nowUs + utcMinusMonotonicUs; };
+        environment.waitUntil = [this](qint64 until) { nowUs = std::max(nowUs, until); };
+        environment.fetchDate = [this] {
+            ++requests;
+            const qint64 serverReadsAt = nowUs + qint64(random() % quint64(roundTripUs + 1));
+            nowUs += roundTripUs;
+            if (!sendsDate)
+                return QString();
+            const qint64 serverUs = (dateTicks ? serverReadsAt : 5'000'000) + utcMinusMonotonicUs + offsetUs;
+            return HttpDate(serverUs / 1'000'000);
+        };
+        return environment;
+    }
+};
+
+} // namespace
+
+class TestPreciseNetTime : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findsTheOffsetWithinItsUncertainty_data();
+    void findsTheOffsetWithinItsUncertainty();
+    void serverWithoutDateGivesUp();
+    void dateThatDoesNotTickGivesUp();
+    void httpDates_data();
+    void httpDates();
+    void readsTheSimulatedNodesClock_data();
+    void readsTheSimulatedNodesClock();
+    void nodeWithoutDateHeaderGivesUp();
+};
+
+void TestPreciseNetTime::findsTheOffsetWithinItsUncertainty_data()
+{
+    QTest::addColumn<qint64>("offsetMs");
+    QTest::addColumn<qint64>("roundTripUs");
+    for (const qint64 offset : {0, 1, 499, 500, 999, -1, -250, -1500, 3'600'123})
+        QTest::addRow("offset %lld ms", offset) << offset << qint64(400);
+    QTest::newRow("slow link, 30 ms round trip") << qint64(777) << qint64(30'000);
+}
+
+void TestPreciseNetTime::findsTheOffsetWithinItsUncertainty()
+{
+    QFETCH(qint64, offsetMs);
+    QFETCH(qint64, roundTripUs);
+    SimulatedTimeServer server;
+    server.offsetUs = offsetMs * 1000 + 321; // off the millisecond grid on purpose
+    server.roundTripUs = roundTripUs;
+
+    const PreciseNetTime reading = ReadPreciseNetTime(server.Environment());
+
+    QVERIFY(server.requests <= kPreciseNetTimeMaxRequests);
+    QCOMPARE(reading.requests, server.requests);
+    QVERIFY2(qAbs(reading.offsetMs - offsetMs) <= reading.uncertaintyMs + 1,
+             qPrintable(u"offset %1 ± %2 ms"_s.arg(reading.offsetMs).arg(reading.uncertaintyMs)));
+    QVERIFY(reading.uncertaintyMs <= 1 + roundTripUs / 1000);
+    const qint64 trueServerMs = (server.nowUs + server.utcMinusMonotonicUs + server.offsetUs) / 1000;
+    QVERIFY(qAbs(reading.serverUtcMs - trueServerMs) <= reading.uncertaintyMs + 1);
+}
+
+void TestPreciseNetTime::serverWithoutDateGivesUp()
+{
+    SimulatedTimeServer server;
+    server.sendsDate = false;
+    try {
+        ReadPreciseNetTime(server.Environment());
+        QFAIL("a reading without a Date header succeeded");
+    } catch (const Exception &error) {
+        QCOMPARE(error.message(), u"The time server's reply has no Date header"_s);
+    }
+    QCOMPARE(server.requests, 1);
+}
+
+void TestPreciseNetTime::dateThatDoesNotTickGivesUp()
+{
+    SimulatedTimeServer server;
+    server.dateTicks = false;
+    try {
+        ReadPreciseNetTime(server.Environment());
+        QFAIL("a frozen Date gave a reading");
+    } catch (const Exception &error) {
+        QVERIFY2(error.message().contains(u"does not tick"_s), qPrintable(error.message()));
+    }
+    QVERIFY(server.requests <= kPreciseNetTimeMaxRequests);
+}
+
+void TestPreciseNetTime::httpDates_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<qint64>("seconds"); // -1: not a date
+    QTest::newRow("RFC 7231") << u"Sun, 06 Nov 1994 08:49:37 GMT"_s << qint64(784111777);
+    QTest::newRow("epoch") << u"Thu, 01 Jan 1970 00:00:00 GMT"_s << qint64(0);
+    QTest::newRow("lower-case month") << u"Tue, 15 nov 1994 08:12:31 GMT"_s << qint64(784887151);
+    QTest::newRow("empty") << QString() << qint64(-1);
+    QTest::newRow("unknown month") << u"Tue, 15 Foo 1994 08:12:31 GMT"_s << qint64(-1);
+    QTest::newRow("31 April") << u"Thu, 31 Apr 2014 08:12:31 GMT"_s << qint64(-1);
+    QTest::newRow("hour 24") << u"Tue, 15 Nov 1994 24:00:00 GMT"_s << qint64(-1);
+    QTest::newRow("too few pieces") << u"Tue, 15 Nov 1994"_s << qint64(-1);
+}
+
+void TestPreciseNetTime::httpDates()
+{
+    QFETCH(QString, date);
+    QFETCH(qint64, seconds);
+    const std::optional<qint64> parsed = ParseHttpDateSeconds(date);
+    QCOMPARE(parsed.value_or(-1), seconds);
+}
+
+void TestPreciseNetTime::readsTheSimulatedNodesClock_data()
+{
+    QTest::addColumn<int>("offsetMs");
+    for (const int offset : {0, 1, 499, 500, 999, -1, -700})
+        QTest::addRow("node clock %+d ms", offset) << offset;
+}
+
+// Over loopback the node's clock is the machine's plus its offset, so the true offset is known.
+void TestPreciseNetTime::readsTheSimulatedNodesClock()
+{
+    QFETCH(int, offsetMs);
+    TestNodeProcess::Options options;
+    options.dateHeader = true;
+    options.record = false;
+    options.extraArguments = {u"--clock-offset-ms"_s, QString::number(offsetMs)};
+    TestNodeProcess node(options);
+    QVERIFY2(node.start(), qPrintable(node.errorString()));
+
+    const PreciseNetTime reading = ReadPreciseNetTime(node.baseUrl() + u"/"_s);
+
+    QVERIFY(reading.requests <= kPreciseNetTimeMaxRequests);
+    QVERIFY2(qAbs(reading.offsetMs - offsetMs) <= reading.uncertaintyMs + 1,
+             qPrintable(u"offset %1 ± %2 ms"_s.arg(reading.offsetMs).arg(reading.uncertaintyMs)));
+    QVERIFY2(reading.uncertaintyMs <= 10, qPrintable(u"uncertainty %1 ms"_s.arg(reading.uncertaintyMs)));
+}
+
+void TestPreciseNetTime::nodeWithoutDateHeaderGivesUp()
+{
+    TestNodeProcess node;
+    QVERIFY2(node.start(), qPrintable(node.errorString()));
+    try {
+        ReadPreciseNetTime(node.baseUrl() + u"/"_s);
+        QFAIL("a node without a Date header gave a reading");
+    } catch (const Exception &error) {
+        QCOMPARE(error.message(), u"The time server's reply has no Date header"_s);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPreciseNetTime)
+#include "tst_precisenettime.moc"

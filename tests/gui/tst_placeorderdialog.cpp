@@ -1,0 +1,276 @@
+// The place-order dialog driven through the main window's "Place Order" and its own buttons,
+// against the simulated node (its Date header as network time); the count-down's monotonic
+// clock is the test's, so a timed run fires without waiting for it.
+#include "app/dataNext.h"
+#include "dialogs/placeorder.h"
+#include "node/nxtthread.h"
+#include "views/stringgrid.h"
+
+#include "demoids.h"
+#include "testnodeprocess.h"
+#include "testprogram.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+class TestPlaceOrderDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensWithItsInitialContentForTheSelectedAsset();
+    void okPlacesTheRunAndCloses();
+    void cancelDuringARunClosesAfterIt();
+    void timedRunFiresAtTheMoment();
+    void leavingTheTimeEditSetsTheMoment();
+    void readingFailureShowsTheErrorAndArmsNothing();
+
+private:
+    template <typename Widget = QWidget>
+    Widget *control(const QString &name) const
+    {
+        return TestProgram::findIn<Widget>(m_app->program.PlaceOrderFrm(), name);
+    }
+    // Opens the dialog with "Place Order" and runs act in it; act must close it.
+    bool runDialog(const std::function<void()> &act);
+    void type(const QString &editName, const QString &text) const;
+    QStringList memoLines() const { return control<QPlainTextEdit>(u"Memo1"_s)->toPlainText().split(u'\n'); }
+    QStringList logLines() const;
+
+    TestNodeProcess m_node{{u"demo"_s, true, 0, true, {}}};
+    std::unique_ptr<TestProgram> m_app;
+    std::chrono::nanoseconds m_monotonic{0};
+};
+
+void TestPlaceOrderDialog::initTestCase()
+{
+    QVERIFY2(m_node.start(), qPrintable(m_node.errorString()));
+}
+
+void TestPlaceOrderDialog::init()
+{
+    m_app = std::make_unique<TestProgram>();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_app->program.Form1()));
+    TDataNxt &data = m_app->program.DataNxt();
+    data.NxtNode = m_node.baseUrl();
+    data.myHttp = data.NxtNode + u"/nxt?"_s;
+    data.Account = QString::fromLatin1(demo::alice);
+    data.SecretPhrase = QString::fromLatin1(demo::alicePhrase);
+    data.TimeSourceURL = m_node.baseUrl();
+    SetSecretPhraseSource([&data] { return data.SecretPhrase; });
+
+    auto *grid = m_app->find<TStringGrid>(u"sGrid"_s);
+    grid->SetCells(0, 2, QString::fromLatin1(demo::zgold));
+    grid->SetCells(1, 2, u"ZGOLD"_s);
+    grid->SetCells(3, 2, u"1000"_s);
+    grid->SetRow(2);
+
+    m_monotonic = 1000s;
+    TimeClocks clocks = SystemClocks();
+    clocks.monotonic = [this] { return m_monotonic; };
+    clocks.hold = [this](std::chrono::nanoseconds span) { m_monotonic += span; };
+    m_app->program.PlaceOrderFrm().UseClocks(clocks);
+    m_node.clearRecord();
+}
+
+void TestPlaceOrderDialog::cleanup()
+{
+    m_app.reset();
+    SetSecretPhraseSource({});
+}
+
+bool TestPlaceOrderDialog::runDialog(const std::function<void()> &act)
+{
+    return ClickIntoModal(m_app->find<QToolButton>(u"ToolButton10"_s), m_app->program.PlaceOrderFrm(), act);
+}
+
+void TestPlaceOrderDialog::type(const QString &editName, const QString &text) const
+{
+    QLineEdit *edit = control<QLineEdit>(editName);
+    edit->selectAll();
+    edit->del();
+    QTest::keyClicks(edit, text);
+}
+
+QStringList TestPlaceOrderDialog::logLines() const
+{
+    QFile file(QDir(m_app->logDir.path()).filePath(u"0.log"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split(u"\r\n"_s);
+    lines.removeAll(QString());
+    return lines;
+}
+
+void TestPlaceOrderDialog::opensWithItsInitialContentForTheSelectedAsset()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    QVERIFY(runDialog([&] {
+        QCOMPARE(dialog.windowTitle(), u"Place an ask order or a  bid order"_s);
+        QCOMPARE(dialog.assetid, QString::fromLatin1(demo::zgold));
+        QCOMPARE(control<QLabel>(u"lblAsset"_s)->text(),
+                 u"Assetid:"_s + QString::fromLatin1(demo::zgold) + u" Name:ZGOLD Qutnatity:1000"_s);
+        const QList<std::pair<QString, QString>> edits{{u"edtQty"_s, u"0"_s},      {u"edtPrice"_s, u"0"_s},
+                                                       {u"edtfee"_s, u"0"_s},      {u"edtDeadLine"_s, u"1440"_s},
+                                                       {u"edtTimes"_s, u"1"_s}};
+        for (const auto &[name, text] : edits)
+            QCOMPARE(control<QLineEdit>(name)->text(), text);
+        QCOMPARE(control<QCheckBox>(u"chkOrder"_s)->text(), u"place an ask order"_s);
+        QVERIFY(!control<QCheckBox>(u"chkOrder"_s)->isChecked());
+        QVERIFY(control<QLineEdit>(u"edtGMT"_s)->text().contains(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d$"_s)));
+        QVERIFY(!control<QLineEdit>(u"edtGMT"_s)->inputMask().isEmpty());
+        QCOMPARE(control<QLabel>(u"lblGMT"_s)->text(), u"now(GMT)"_s);
+        QCOMPARE(control<QLabel>(u"lblRunGMT"_s)->text(), u"Set(GMT)"_s);
+        QVERIFY(!control<QLabel>(u"lblSecond"_s)->isVisible());
+        QCOMPARE(memoLines(), QStringList{u"Memo1"_s});
+        auto *timer = dialog.findChild<QTimer *>(u"Timer1"_s);
+        QVERIFY(!timer->isActive());
+        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+        QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+    }));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(m_node.recordedRequests().size(), 0);
+}
+
+void TestPlaceOrderDialog::okPlacesTheRunAndCloses()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    QVERIFY(runDialog([&] {
+        type(u"edtQty"_s, u"2"_s);
+        type(u"edtPrice"_s, u"9"_s);
+        type(u"edtfee"_s, u"1"_s);
+        type(u"edtTimes"_s, u"3"_s);
+        auto *chkOrder = control<QCheckBox>(u"chkOrder"_s);
+        QTest::mouseClick(chkOrder, Qt::LeftButton, {}, QPoint(8, chkOrder->height() / 2));
+        QVERIFY(chkOrder->isChecked());
+        QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton);
+    }));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QList<int> prices;
+    for (const QJsonObject &request : m_node.recordedApiRequests(u"placeAskOrder"_s))
+        prices << request.value(u"params"_s).toObject().value(u"price"_s).toString().toInt();
+    QCOMPARE(prices, (QList<int>{9, 10, 1}));
+    QCOMPARE(memoLines(), (QStringList{u"Memo1"_s, u"succeed=2 failed 0"_s}));
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith(u"1 {\"transaction\":"_s));
+    QVERIFY(lines[3].endsWith(u" 3 succeed trans 0 failed"_s));
+    QVERIFY(m_app->seams.shown().isEmpty());
+    QVERIFY(control<QPushButton>(u"cmdOk"_s)->isEnabled());
+}
+
+void TestPlaceOrderDialog::cancelDuringARunClosesAfterIt()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    QVERIFY(runDialog([&] {
+        type(u"edtQty"_s, u"1"_s);
+        type(u"edtPrice"_s, u"5"_s);
+        type(u"edtfee"_s, u"1"_s);
+        type(u"edtTimes"_s, u"3"_s);
+        // Pressed while the run hands control to the window before its first placement.
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+            QVERIFY(dialog.isVisible());
+        });
+        QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton);
+    }));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(m_node.recordedApiRequests(u"placeBidOrder"_s).size(), 3);
+    QCOMPARE(logLines().size(), 4);
+}
+
+void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    // 30 s after the clock's time now: within a minute of the node's reading, so the fine
+    // count-down starts at once. The test's monotonic clock then jumps 40 s ahead.
+    const QString moment = QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s);
+    if (moment < u"00:01:00"_s)
+        QSKIP("the moment would fall on the next day");
+    QStringList memo;
+    QVERIFY(runDialog([&] {
+        type(u"edtQty"_s, u"1"_s);
+        type(u"edtPrice"_s, u"5"_s);
+        type(u"edtfee"_s, u"1"_s);
+        type(u"edtGMT"_s, moment);
+        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
+        QVERIFY(dialog.findChild<QTimer *>(u"Timer1"_s)->isActive());
+        QCOMPARE(dialog.CountDown().nTimerStep, 2);
+        QVERIFY(dialog.windowTitle().startsWith(dialog.CountDown().sLastGMT + u' '));
+        QVERIFY(dialog.CountDown().sLastGMT.endsWith(u" GMT"_s));
+        QVERIFY(control<QLabel>(u"lblGMT"_s)->text().startsWith(u"Now(GMT) "_s));
+        QCOMPARE(control<QLabel>(u"lblRunGMT"_s)->text(),
+                 u"Set(GMT) "_s + DateTimeToText(dialog.CountDown().dRunGMT));
+        m_monotonic += 40s;
+        QTRY_COMPARE(dialog.CountDown().nTimerStep, 3);
+        memo = memoLines();
+        QVERIFY(dialog.isVisible()); // a timed run does not close the dialog
+        QVERIFY(!control<QPushButton>(u"cmdOk"_s)->isEnabled());
+        QVERIFY(!control<QLabel>(u"lblSecond"_s)->isVisible()); // straight to the fine count-down
+        QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+    }));
+    QCOMPARE(memo, (QStringList{u"Memo1"_s, u"step 3 begin: place orders"_s, u"step 3 finished times=1"_s}));
+    QCOMPARE(m_node.recordedApiRequests(u"placeBidOrder"_s).size(), 1);
+    QCOMPARE(logLines().size(), 2);
+
+    // Shown again, OK stays disabled.
+    bool okEnabled = true;
+    QVERIFY(runDialog([&] {
+        okEnabled = control<QPushButton>(u"cmdOk"_s)->isEnabled();
+        QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+    }));
+    QVERIFY(!okEnabled);
+}
+
+void TestPlaceOrderDialog::leavingTheTimeEditSetsTheMoment()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    QVERIFY(runDialog([&] {
+        type(u"edtGMT"_s, u"09:15:00"_s);
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(control<QLineEdit>(u"edtGMT"_s), &focusOut);
+        QCOMPARE(control<QLabel>(u"lblRunGMT"_s)->text(), u"Set(GMT)"_s + DateTimeToText(dialog.CountDown().dRunGMT));
+        QCOMPARE(DecodeDateTime(dialog.CountDown().dRunGMT).hour, 9);
+        type(u"edtGMT"_s, u"31:00:00"_s);
+        QApplication::sendEvent(control<QLineEdit>(u"edtGMT"_s), &focusOut);
+        QCOMPARE(m_app->seams.errorTexts().size(), 1);
+        QVERIFY(!dialog.findChild<QTimer *>(u"Timer1"_s)->isActive());
+        QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+    }));
+}
+
+void TestPlaceOrderDialog::readingFailureShowsTheErrorAndArmsNothing()
+{
+    TestNodeProcess stopped;
+    QVERIFY2(stopped.start(), qPrintable(stopped.errorString()));
+    m_app->program.DataNxt().TimeSourceURL = stopped.baseUrl();
+    stopped.stop();
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    QVERIFY(runDialog([&] {
+        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
+        QCOMPARE(m_app->seams.errorTexts().size(), 1);
+        QVERIFY(!dialog.findChild<QTimer *>(u"Timer1"_s)->isActive());
+        QCOMPARE(dialog.CountDown().nTimerStep, 0);
+        QCOMPARE(dialog.windowTitle(), u"Place an ask order or a  bid order"_s);
+        QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+    }));
+}
+
+QTEST_MAIN(TestPlaceOrderDialog)
+#include "tst_placeorderdialog.moc"

@@ -1,0 +1,11 @@
+#include "views/idcolumn.h"
+
+#include "node/viewrules.h"
+#include "views/stringgrid.h"
+
+void WriteIdColumn(TStringGrid &grid, const QStringList &ids)
+{
+    grid.EnsureRowCount(RowsForIdList(ids.size()));
+    for (qsizetype i = 0; i <= ids.size(); ++i)
+        grid.SetCells(0, int(i + 1), ids.value(i));
+}
