@@ -4,6 +4,7 @@
 #include "node/common.h"
 #include "node/nxtthread.h"
 
+#include "bareget.h"
 #include "demoids.h"
 #include "testnodeprocess.h"
 
@@ -13,7 +14,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -24,25 +24,6 @@ constexpr int kRequests = 1000;
 constexpr int kBlocks = 10; // the two loops take turns, so drift on a shared machine hits both alike
 
 using Clock = std::chrono::steady_clock;
-
-size_t appendToString(char *data, size_t size, size_t count, void *target)
-{
-    static_cast<std::string *>(target)->append(data, size * count);
-    return size * count;
-}
-
-std::string bareGet(const std::string &url)
-{
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    std::string body;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &appendToString);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
-    if (curl_easy_perform(curl.get()) != CURLE_OK)
-        body.clear();
-    return body;
-}
 
 bool accepted(const std::string &reply)
 {
@@ -89,7 +70,7 @@ int main(int argc, char **argv)
     const auto runBare = [&] {
         const auto start = Clock::now();
         for (int i = 0; i < kRequests / kBlocks; ++i)
-            bareGood += accepted(bareGet(bareUrl)) ? 1 : 0;
+            bareGood += accepted(BareGet(bareUrl)) ? 1 : 0;
         bareTime += Clock::now() - start;
     };
     // Each loop goes first in half of the blocks, so neither inherits the other's leftovers

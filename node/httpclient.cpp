@@ -330,8 +330,9 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     transfer.maxBytes = MaxReplyBytes;
     transfer.statusFails = plan.statusFails;
     ReadWatch watch{plan.readTimeout};
+    // Copied by libcurl: the handle outlives this request, the setting may change before the next.
     curl_blob trusted{const_cast<char *>(TrustedCertificates.constData()), size_t(TrustedCertificates.size()),
-                      CURL_BLOB_NOCOPY};
+                      CURL_BLOB_COPY};
 
     curl_easy_setopt(curl, CURLOPT_URL, plan.url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, AllowHttps ? "http,https" : "http");
@@ -347,8 +348,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxReplyBytes)); // an announced size above it
-    if (AllowHttps && !TrustedCertificates.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &trusted);
+    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, TrustedCertificates.isEmpty() ? nullptr : &trusted);
     if (plan.method == HttpMethod::Post) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(plan.body.size()));

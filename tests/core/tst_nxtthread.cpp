@@ -504,12 +504,18 @@ void TestNxtThread::httpsNode()
     QCOMPARE(client.API_GetTime(), u"{\"time\":5}"_s);
     QCOMPARE(server.requests().size(), 2);
     QCOMPARE(server.requests()[1].clientPort, server.requests()[0].clientPort); // the kept TLS connection
+    // Trust withdrawn holds from the next request on, kept connection or not.
+    client.TrustedCertificates.clear();
+    QCOMPARE(client.HTTPGet(server.baseUrl() + u"/nxt?requestType=getTime"_s), QString());
+    client.TrustedCertificates = server.certificatePem();
+    QCOMPARE(client.API_GetTime(), u"{\"time\":5}"_s);
+    QCOMPARE(server.requests().size(), 3);
 
     // A certificate that nobody vouches for is a failed request.
     TNXTThread untrusting(true);
     QCOMPARE(untrusting.HTTPGet(server.baseUrl() + u"/nxt?requestType=getTime"_s), QString());
     QVERIFY2(untrusting.GetLastError().startsWith(u"EHttpError "_s), qPrintable(untrusting.GetLastError()));
-    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.requests().size(), 3);
 }
 
 void TestNxtThread::logHandOff_data()
