@@ -45,6 +45,8 @@ void TestRunHandler::redactSecrets_data()
     QTest::newRow("every occurrence") << u"secretPhrase=a&secretPhrase=b"_s << u"secretPhrase=***&secretPhrase=***"_s;
     QTest::newRow("other spelling of the key") << u"SECRETPHRASE=abc"_s << u"SECRETPHRASE=***"_s;
     QTest::newRow("empty value") << u"secretPhrase=&a=1"_s << u"secretPhrase=***&a=1"_s;
+    QTest::newRow("not valid UTF-16") << u"\xdfff x?secretPhrase=abc"_s << u"\xdfff x?secretPhrase=***"_s;
+    QTest::newRow("key inside a value") << u"secretPhrase=secretPhrase=abc&a"_s << u"secretPhrase=***&a"_s;
     QTest::newRow("nothing secret") << u"requestType=getAsset&asset=1"_s << u"requestType=getAsset&asset=1"_s;
 }
 
