@@ -96,9 +96,10 @@ void readRecords(const nlohmann::json &value, BidcostTotal &bidcost, int depth)
     for (const std::string_view name : kValueNames)
         tryRead<EJsonError>([&] { (void)MemberValueText(value, name); });
     if (value.is_object()) {
-        for (const auto &[name, member] : value.items()) {
+        for (const auto &item : value.items()) {
+            const std::string &name = item.key();
             tryRead<EJsonError>([&] { (void)MemberValueText(value, name); });
-            readRecords(member, bidcost, depth + 1);
+            readRecords(item.value(), bidcost, depth + 1);
         }
     }
 }
