@@ -50,8 +50,9 @@ std::optional<qint64> ParseHttpDateSeconds(const QString &date)
     const int minute = pieces[5].toInt(&ok[3]);
     const int second = pieces[6].toInt(&ok[4]);
     const QDate calendarDate(year, MonthNumberText(pieces[2]).toInt(), day); // month 0 when unknown
+    // An HTTP date's year has four digits; a wider one would also overflow the reading's microseconds.
     if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) || !calendarDate.isValid()
-        || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
+        || year < 1 || year > 9999 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
         return std::nullopt;
     const qint64 days = calendarDate.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
     return days * 86400 + hour * 3600 + minute * 60 + second;

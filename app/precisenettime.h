@@ -45,7 +45,7 @@ inline constexpr int kPreciseNetTimeMaxRequests = 12;
 PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment,
                                   int maxRequests = kPreciseNetTimeMaxRequests, qint64 targetWidthUs = 2000);
 
-// Seconds since 1970 UTC of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"), or none.
+// Seconds since 1970 UTC of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT", years 1 to 9999), or none.
 std::optional<qint64> ParseHttpDateSeconds(const QString &date);
 
 // The environment of a real reading: steady_clock, the system clock and a sleeping wait.

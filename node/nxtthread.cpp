@@ -95,12 +95,12 @@ QString redactPhraseOf(const QString &url, QString text)
     return RedactSecrets(text);
 }
 
-bool isNodeErrorReply(const QString &text)
+} // namespace
+
+bool IsNodeErrorReply(const QString &text)
 {
     return text.contains(u"\"errorCode\":"_s) && text.contains(u"\"errorDescription\":"_s);
 }
-
-} // namespace
 
 void SetSecretPhraseSource(std::function<QString()> source)
 {
@@ -174,7 +174,7 @@ QString TNXTThread::HTTPGet(const QString &url)
         FLastError = redactPhraseOf(url, e.className() + u' ' + e.message());
         return {};
     }
-    if (isNodeErrorReply(text)) {
+    if (IsNodeErrorReply(text)) {
         FLastError = redactPhraseOf(url, text);
         return {};
     }

@@ -20,6 +20,10 @@ void SetSecretPhraseSource(std::function<QString()> source);
 using TickSource = std::function<quint32()>;
 quint32 SystemTickCount();
 
+// The client object's test for a node error reply: the reply text holds both "errorCode": and
+// "errorDescription": anywhere, whatever else it holds.
+bool IsNodeErrorReply(const QString &text);
+
 // One entry of the client object's log buffer.
 struct TLogEntry
 {

@@ -132,6 +132,9 @@ void TestPreciseNetTime::httpDates_data()
     QTest::newRow("unknown month") << u"Tue, 15 Foo 1994 08:12:31 GMT"_s << qint64(-1);
     QTest::newRow("31 April") << u"Thu, 31 Apr 2014 08:12:31 GMT"_s << qint64(-1);
     QTest::newRow("hour 24") << u"Tue, 15 Nov 1994 24:00:00 GMT"_s << qint64(-1);
+    QTest::newRow("year 9999") << u"Fri, 31 Dec 9999 23:59:59 GMT"_s << qint64(253402300799);
+    QTest::newRow("year of ten digits") << u"Sun, 06 Nov 1199999999 08:49:37 GMT"_s << qint64(-1);
+    QTest::newRow("year 0") << u"Sun, 06 Nov 0 08:49:37 GMT"_s << qint64(-1);
     QTest::newRow("too few pieces") << u"Tue, 15 Nov 1994"_s << qint64(-1);
 }
 
