@@ -7,7 +7,7 @@ namespace testnode {
 
 namespace {
 
-constexpr std::array<std::pair<FaultMode, std::string_view>, 11> modeNames{{
+constexpr std::array<std::pair<FaultMode, std::string_view>, 12> modeNames{{
     {FaultMode::None, "none"},
     {FaultMode::Delay, "delay"},
     {FaultMode::Close, "close"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<FaultMode, std::string_view>, 11> modeNames{{
     {FaultMode::Marker, "marker"},
     {FaultMode::Huge, "huge"},
     {FaultMode::Types, "types"},
+    {FaultMode::Refuse, "refuse"},
 }};
 
 } // namespace

@@ -258,6 +258,9 @@ void NodeServer::answerFault(const Fault &fault, const httplib::Request &request
                               "\"amount\":\"x\",\"fee\":\"x\",\"type\":\"x\",\"subtype\":{},"
                               "\"attachment\":\"x\",\"askOrderId\":[],\"bidOrderId\":[],\"senderPublicKey\":9,\"askAccount\":[],\"bidAccount\":{},\"confirmations\":\"c\"}");
         break;
+    case FaultMode::Refuse:
+        setApiReply(response, "{\"errorDescription\":\"Not allowed\",\"errorCode\":7}");
+        break;
     case FaultMode::None:
     case FaultMode::Delay:
         break;

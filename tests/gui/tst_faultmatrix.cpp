@@ -1,6 +1,8 @@
 // Every command that talks to the node against every way a node can fail, through the real
 // buttons: each cell shows a clear message or error, leaves the grids as they were, and the same
 // command works again once the node is healthy. The whole matrix is printed for the record.
+// The signed commands then walk success, a refusal and a failed GET with the secret phrase set:
+// it reaches the node and nothing a user or a log could read.
 #include "demoids.h"
 #include "dialogs/issueAsset.h"
 #include "dialogs/placeorder.h"
@@ -9,6 +11,7 @@
 #include "node/httpclient.h"
 #include "node/nxtthread.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
@@ -18,7 +21,11 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTemporaryFile>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -70,6 +77,7 @@ private slots:
 
     void commandSurvivesFault_data();
     void commandSurvivesFault();
+    void secretPhraseOnlyInTheRequest();
 
 private:
     // Points every road to the node (views, placements, POST test, time source) at base.
@@ -85,6 +93,7 @@ private:
     QString closedPortUrl() const;
     QList<QStringList> gridSnapshot() const;
     QString summary(const QString &extra) const;
+    QStringList everythingShown() const;
 
     MarketViewsFixture f;
     std::chrono::nanoseconds m_monotonic{0};
@@ -368,6 +377,99 @@ void TestFaultMatrix::commandSurvivesFault()
     QVERIFY2(!f.node->recordedRequests().isEmpty(), "nothing reached the node");
     if (command.startsWith(u"Place Order"_s))
         QVERIFY2(healthy.contains(u"1 succeed trans 0 failed"_s), qPrintable(healthy));
+}
+
+namespace {
+
+// Standard output and error of the process go to a file while it lives.
+class CapturedOutput
+{
+public:
+    CapturedOutput()
+    {
+        m_file.open();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (int fd : {1, 2}) {
+            m_saved[fd - 1] = ::dup(fd);
+            ::dup2(m_file.handle(), fd);
+        }
+    }
+    QByteArray finish()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (int fd : {1, 2}) {
+            ::dup2(m_saved[fd - 1], fd);
+            ::close(m_saved[fd - 1]);
+        }
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved[2] = {-1, -1};
+};
+
+} // namespace
+
+QStringList TestFaultMatrix::everythingShown() const
+{
+    QStringList texts;
+    for (const CapturingSeams::Shown &shown : f.app->seams.shown())
+        texts << shown.text;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        texts << window->windowTitle();
+        for (const QPlainTextEdit *memo : window->findChildren<QPlainTextEdit *>())
+            texts << memo->toPlainText();
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            texts << label->text();
+    }
+    return texts;
+}
+
+void TestFaultMatrix::secretPhraseOnlyInTheRequest()
+{
+    const QString canary = latin(demo::alicePhrase);
+    const QStringList forms{canary, QString(canary).replace(u' ', u'+'), QString(canary).replace(u' ', u"%20"_s)};
+    const auto holdsCanary = [&](const QString &text) {
+        return std::any_of(forms.begin(), forms.end(), [&](const QString &form) { return text.contains(form); });
+    };
+    QStringList leaks;
+    f.node->clearRecord();
+    CapturedOutput output;
+    for (const QString &command : {u"Cancel Ask"_s, u"Place Order at once"_s, u"Place Order timed"_s,
+                                   u"Issue Asset"_s, u"Answer-Transfer"_s}) {
+        for (const QString &fault : {u"none"_s, u"refuse"_s, u"close"_s}) {
+            pointAll(f.node->baseUrl(), false);
+            prepare(command);
+            f.grid(u"sGridAsk"_s)->SetCells(0, 1, latin(demo::zgoldAliceAsk)); // alice's own: cancelled
+            f.node->admin(u"/admin/fault?mode="_s + fault);
+            f.app->seams.clear();
+            run(command);
+            f.node->admin(u"/admin/fault?mode=none"_s);
+            for (const QString &text : everythingShown()) {
+                if (holdsCanary(text))
+                    leaks << command + u" / "_s + fault + u": "_s + shortText(text, 80);
+            }
+        }
+    }
+    const QByteArray printed = output.finish();
+    QFile log(QDir(f.app->logDir.path()).filePath(u"0.log"_s));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
+    QVERIFY2(!holdsCanary(QString::fromUtf8(printed)), printed.constData());
+    QVERIFY2(!holdsCanary(logText), qPrintable(logText));
+    QVERIFY(logText.contains(u"succeed trans"_s)); // the runs did log
+
+    // The phrase did go out, in every signed request.
+    for (const QString &type : {u"cancelAskOrder"_s, u"placeBidOrder"_s, u"issueAsset"_s, u"transferAsset"_s}) {
+        const QStringList sent = f.sentParams(type, u"secretPhrase"_s);
+        QVERIFY2(sent.size() >= 3, qPrintable(type));
+        QCOMPARE(sent.count(canary), sent.size());
+    }
 }
 
 QTEST_MAIN(TestFaultMatrix)
