@@ -2,11 +2,14 @@
 // buttons: each cell shows a clear message or error, leaves the grids as they were, and the same
 // command works again once the node is healthy. The whole matrix is printed for the record.
 // The signed commands then walk success, a refusal and a failed GET with the secret phrase set:
-// it reaches the node and nothing a user or a log could read.
+// it reaches the node and nothing a user or a log could read. Hostile typed text last: each edit
+// that reaches a request, with the characters that break queries, reaches the node as typed, or
+// the user is told and the node acts on nothing.
 #include "demoids.h"
 #include "dialogs/issueAsset.h"
 #include "dialogs/placeorder.h"
 #include "dialogs/transfer.h"
+#include "app/setting.h"
 #include "marketviews.h"
 #include "node/httpclient.h"
 #include "node/nxtthread.h"
@@ -78,6 +81,8 @@ private slots:
     void commandSurvivesFault_data();
     void commandSurvivesFault();
     void secretPhraseOnlyInTheRequest();
+    void typedTextReachesTheNodeAsTyped_data();
+    void typedTextReachesTheNodeAsTyped();
 
 private:
     // Points every road to the node (views, placements, POST test, time source) at base.
@@ -469,6 +474,97 @@ void TestFaultMatrix::secretPhraseOnlyInTheRequest()
         const QStringList sent = f.sentParams(type, u"secretPhrase"_s);
         QVERIFY2(sent.size() >= 3, qPrintable(type));
         QCOMPARE(sent.count(canary), sent.size());
+    }
+}
+
+void TestFaultMatrix::typedTextReachesTheNodeAsTyped_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    const QList<std::pair<const char *, QString>> texts{
+        {"query characters", u"a&b=c#d%e+f?g"_s},
+        {"blanks", u" two  blanks "_s},
+        {"control characters", u"a\u0001b\tc\u007Fd"_s},
+        {"non-ASCII", u"\u00C4\u0416\u20AC\U0001F600"_s},
+        {"10 000 characters", QString(10000, u'x')},
+    };
+    // An edit of each form, and the request and parameter its text goes into.
+    for (const char *field : {"issue name", "issue description", "transfer quantity", "place quantity",
+                              "settings account", "asset id cell", "order id cell"}) {
+        for (const auto &[name, text] : texts)
+            QTest::newRow(qPrintable(u"%1 / %2"_s.arg(QLatin1StringView(field), QLatin1StringView(name)))) << latin(field) << text;
+    }
+}
+
+void TestFaultMatrix::typedTextReachesTheNodeAsTyped()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    pointAll(f.node->baseUrl(), false);
+    prepare(field);
+    f.node->clearRecord();
+    f.app->seams.clear();
+    QString requestType, parameter;
+    QString expected = text;
+    if (field.startsWith(u"issue"_s)) {
+        requestType = u"issueAsset"_s;
+        parameter = field.endsWith(u"name"_s) ? u"name"_s : u"description"_s;
+        TIssueAssetFrm &dialog = f.app->program.IssueAssetFrm();
+        runDialog(f.app->find<QToolButton>(u"btnTelReser"_s), dialog, [&] {
+            TestProgram::findIn<QLineEdit>(dialog, parameter == u"name"_s ? u"edtName"_s : u"edtDescription"_s)
+                ->setText(text);
+            press(dialog, u"cmdOk"_s);
+        });
+    } else if (field == u"transfer quantity"_s) {
+        requestType = u"transferAsset"_s;
+        parameter = u"quantity"_s;
+        TtransferFrm &dialog = f.app->program.transferFrm();
+        runDialog(f.app->find<QToolButton>(u"ToolButton5"_s), dialog, [&] {
+            TestProgram::findIn<QLineEdit>(dialog, u"edtQty"_s)->setText(text);
+            press(dialog, u"cmdOk"_s);
+        });
+    } else if (field == u"place quantity"_s) {
+        requestType = u"placeBidOrder"_s;
+        parameter = u"quantity"_s;
+        expected.clear(); // no whole number: refused before any placement
+        TPlaceOrderFrm &dialog = f.app->program.PlaceOrderFrm();
+        runDialog(f.app->find<QToolButton>(u"ToolButton10"_s), dialog, [&] {
+            TestProgram::findIn<QLineEdit>(dialog, u"edtQty"_s)->setText(text);
+            press(dialog, u"cmdOk"_s);
+        });
+    } else if (field == u"settings account"_s) {
+        requestType = u"getAccountTransactionIds"_s;
+        parameter = u"account"_s;
+        expected = text.trimmed(); // the commit trims what it takes
+        TSettingFrm &dialog = f.app->program.SettingFrm();
+        ClickIntoModal(f.app->find<QToolButton>(u"btnArrange"_s), dialog, [&] {
+            TestProgram::findIn<QLineEdit>(dialog, u"edtAccount"_s)->setText(text);
+            QTest::mouseClick(TestProgram::findIn<QPushButton>(dialog, u"BitBtn1"_s), Qt::LeftButton);
+        });
+        f.click(u"cmdTrans"_s);
+    } else if (field == u"asset id cell"_s) {
+        requestType = u"getAskOrderIds"_s;
+        parameter = u"asset"_s;
+        f.grid(u"sGrid"_s)->SetCells(0, 2, text); // as an edit of the cell commits it
+        f.select(u"sGrid"_s, 2, 1);
+        f.click(u"btnGetAsk"_s);
+    } else {
+        requestType = u"cancelAskOrder"_s;
+        parameter = u"order"_s;
+        f.grid(u"sGridAsk"_s)->SetCells(0, 1, text);
+        f.select(u"sGridAsk"_s, 1, 1);
+        f.click(u"cmdCancelAskOrder"_s);
+    }
+    const QStringList sent = f.sentParams(requestType, parameter);
+    const QString outcome = sent.isEmpty() ? summary({}) : u"sent: "_s + shortText(sent.join(u", "_s), 40);
+    qInfo().noquote() << field << "/" << shortText(text, 20) << "->" << outcome;
+    QVERIFY(f.form().isVisible());
+    if (sent.isEmpty()) {
+        // Nothing the node acted on: the user was told why.
+        QVERIFY2(!f.app->seams.shown().isEmpty(), "nothing sent and nothing said");
+        QVERIFY2(expected.isEmpty() || text.size() > 8000, qPrintable(outcome));
+    } else {
+        QCOMPARE(sent, QStringList{expected});
     }
 }
 
