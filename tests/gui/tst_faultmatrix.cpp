@@ -80,6 +80,7 @@ private slots:
 
     void commandSurvivesFault_data();
     void commandSurvivesFault();
+    void nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut();
     void secretPhraseOnlyInTheRequest();
     void typedTextReachesTheNodeAsTyped_data();
     void typedTextReachesTheNodeAsTyped();
@@ -382,6 +383,30 @@ void TestFaultMatrix::commandSurvivesFault()
     QVERIFY2(!f.node->recordedRequests().isEmpty(), "nothing reached the node");
     if (command.startsWith(u"Place Order"_s))
         QVERIFY2(healthy.contains(u"1 succeed trans 0 failed"_s), qPrintable(healthy));
+}
+
+// The node goes silent after the third asset's details: the loop ends with the time-out's error,
+// the rows that arrived stay, nothing after them is written.
+void TestFaultMatrix::nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut()
+{
+    pointAll(f.node->baseUrl(), false);
+    f.data().nMax = 6;
+    TStringGrid *grid = f.grid(u"sGrid"_s);
+    const auto armed = connect(grid->model(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &cell) {
+        if (cell.row() == 2 && cell.column() == 3) // row 3 (the header is row 0) has its last detail
+            f.node->admin(u"/admin/fault?mode=delay&ms=%1"_s.arg(kSlowReplyMs));
+    });
+    f.click(u"btnAssetIds"_s);
+    disconnect(armed);
+    f.node->admin(u"/admin/fault?mode=none"_s);
+    QCOMPARE(f.app->seams.shown(),
+             (QList<CapturingSeams::Shown>{{CapturingSeams::Kind::Message, u"error: js not assigned!"_s},
+                                           {CapturingSeams::Kind::Error,
+                                            u"Read timed out: no data for %1 ms"_s.arg(kReadTimeout.count())}}));
+    for (int row = 1; row <= 3; ++row)
+        QVERIFY(!grid->Cells(1, row).isEmpty());
+    QVERIFY(grid->Cells(1, 4).isEmpty());
+    QVERIFY(!grid->Cells(0, 12).isEmpty()); // the id list stays whole
 }
 
 namespace {
