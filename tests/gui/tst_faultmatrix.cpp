@@ -425,13 +425,17 @@ public:
             ::dup2(m_file.handle(), fd);
         }
     }
+    ~CapturedOutput() { finish(); } // a failed check leaves early: the test log must come back
     QByteArray finish()
     {
         std::fflush(stdout);
         std::fflush(stderr);
         for (int fd : {1, 2}) {
+            if (m_saved[fd - 1] < 0)
+                continue;
             ::dup2(m_saved[fd - 1], fd);
             ::close(m_saved[fd - 1]);
+            m_saved[fd - 1] = -1;
         }
         m_file.seek(0);
         return m_file.readAll();
