@@ -9,20 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The transfer dialog's memo wraps its lines: laying out a hostile node's megabytes of one line
-// held the window for minutes. No node reply comes near this length.
-constexpr qsizetype kShownReplyChars = 65536;
-
-QString shownReply(const QString &text)
-{
-    if (text.size() <= kShownReplyChars)
-        return text;
-    return text.left(kShownReplyChars) + u"… (%1 more characters not shown)"_s.arg(text.size() - kShownReplyChars);
-}
-
-} // namespace
 
 QString IssueAssetUrl(const QString &myHttp, const QString &secretPhrase, const IssueAssetFields &fields)
 {
@@ -95,7 +81,7 @@ void TransferAsset(HttpClient &http, const QString &myHttp, const QString &secre
 {
     const QString url = TransferAssetUrl(myHttp, secretPhrase, fields);
     RunRequestStep(http, url, LeftoverConnectionFor(u"transferAsset"_s), [&](const QString &replyText) {
-        setMemo(shownReply(RedactSecrets(replyText)));
+        setMemo(ShownText(RedactSecrets(replyText))); // the memo wraps: a long line costs minutes
         const CheckedReply reply = CheckReply(replyText);
         switch (reply.outcome) {
         case ReplyOutcome::NoObject:
