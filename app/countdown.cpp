@@ -75,16 +75,36 @@ void OrderCountDown::ShowEstimate()
     m_host.ShowNow(u"Now(GMT) "_s + DateTimeToText(dGMT));
 }
 
+// A precise reading, when the host gives one, stands for the server's clock to the millisecond
+// and goes to the journal with its offset from the local clock; else the Date header is read.
+OrderCountDown::NetReading OrderCountDown::TakeReading()
+{
+    if (const std::optional<PreciseNetTime> precise = m_host.ReadPreciseNetTime()) {
+        const std::chrono::nanoseconds at = m_clocks.monotonic();
+        m_host.AddJournalLine(u"precise network time: %1 ms from the local clock, within %2 ms (%3 requests)"_s
+                                  .arg(precise->offsetMs > 0 ? u"+"_s + QString::number(precise->offsetMs)
+                                                             : QString::number(precise->offsetMs))
+                                  .arg(precise->uncertaintyMs)
+                                  .arg(precise->requests));
+        const qint64 epochMs = DateTimeToMilliseconds(kUnixEpochDay);
+        return {precise->lastDate, MillisecondsToDateTime(epochMs + precise->serverUtcMs), at, true};
+    }
+    const QString header = m_host.ReadNetTime();
+    const std::chrono::nanoseconds at = m_clocks.monotonic();
+    return {header, m_host.HeaderToGmt(header), at, false};
+}
+
 void OrderCountDown::cmdGMTClick()
 {
-    const QString header = m_host.ReadNetTime();
-    const std::chrono::nanoseconds readAt = m_clocks.monotonic();
-    sLastGMT = header;
+    const NetReading reading = TakeReading();
+    const std::chrono::nanoseconds readAt = reading.at;
+    sLastGMT = reading.header;
     m_host.SetCaption(sLastGMT + u' ' + DateTimeToText(m_clocks.local()));
-    bjDateTime = m_host.HeaderToGmt(sLastGMT);
+    bjDateTime = reading.gmt;
     m_reading = bjDateTime;
     m_readingAt = readAt;
     m_haveReading = true;
+    m_readingPrecise = reading.precise;
     Restart(bjDateTime, readAt);
     ShowEstimate();
     dRunGMT = SetMoment(bjDateTime, m_host.TypedTime());
@@ -125,12 +145,13 @@ void OrderCountDown::Timer1Timer()
         if (SecondsBetween(dGMT, dRunGMT) > kFineWaitSeconds)
             return;
         LastSysTime = ToSystemTime(m_clocks.utc());
-        const QString header = m_host.ReadNetTime();
-        const std::chrono::nanoseconds readAt = m_clocks.monotonic();
-        const TDateTime reading = m_host.HeaderToGmt(header);
+        const NetReading netReading = TakeReading();
+        const std::chrono::nanoseconds readAt = netReading.at;
+        const TDateTime reading = netReading.gmt;
         Restart(reading, readAt);
         m_reading = reading;
         m_readingAt = readAt;
+        m_readingPrecise = netReading.precise;
         const int d = int(ToSystemTime(m_clocks.utc()).wMilliseconds) - int(LastSysTime.wMilliseconds);
         m_host.AddJournalLine(u"step 2"_s);
         m_host.AddJournalLine(DateTimeToText(dGMT));
@@ -144,9 +165,12 @@ void OrderCountDown::Timer1Timer()
 
     if (nTimerStep == 2) {
         const qint64 before = DateTimeToMilliseconds(dGMT);
-        if (resynchronised) {
-            // The pass within the resynchronising tick steps one interval, as every pass after
-            // a reading does; later passes step by the elapsed time.
+        if (resynchronised && !m_readingPrecise) {
+            // The pass within the resynchronising tick steps one nominal interval, so that with
+            // ticks on time every pass count stays as the count-down has always had it (the
+            // reading then stands 10 ms ahead, well inside a Date header's one-second steps).
+            // Later passes step by the elapsed time, and so does this one after a precise reading,
+            // which a nominal step would put 10 ms ahead of the server.
             dGMT = IncMilliseconds(dGMT, m_interval.count());
         } else {
             Advance(now);

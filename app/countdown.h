@@ -2,6 +2,7 @@
 
 #include "app/clocks.h"
 #include "app/datetime.h"
+#include "app/precisenettime.h"
 
 #include <QString>
 
@@ -27,6 +28,9 @@ public:
     virtual void DisableOk() = 0;
     virtual bool RunPlacements() = 0; // the timed run; false when it was refused
     virtual QString TimesText() = 0;  // edtTimes as it reads now
+    // Network time to the millisecond when the user asked for it; none to read the Date header
+    // alone (ReadNetTime).
+    virtual std::optional<PreciseNetTime> ReadPreciseNetTime() { return std::nullopt; }
 };
 
 // How the estimate of GMT moves from tick to tick.
@@ -64,6 +68,14 @@ public:
     std::chrono::milliseconds Interval() const { return m_interval; }
 
 private:
+    struct NetReading
+    {
+        QString header;
+        TDateTime gmt = 0;
+        std::chrono::nanoseconds at{0}; // monotonic time the reading stands for
+        bool precise = false;
+    };
+    NetReading TakeReading();
     void Restart(TDateTime estimate, std::chrono::nanoseconds at);
     void Advance(std::chrono::nanoseconds now);
     std::chrono::nanoseconds DistanceToMoment() const;
@@ -79,6 +91,7 @@ private:
     TDateTime m_reading = 0;                // the last network reading and when it arrived
     std::chrono::nanoseconds m_readingAt{0};
     bool m_haveReading = false;
+    bool m_readingPrecise = false;
 };
 
 // The set moment: the calendar date of date at the time of day typed as "hh:mm:ss".

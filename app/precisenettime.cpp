@@ -64,6 +64,7 @@ PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, in
     qint64 high = 0;
     qint64 roundTripUs = 0;
     int requests = 0;
+    QString lastDate;
     for (; requests < std::max(1, maxRequests); ++requests) {
         if (requests > 0) {
             if (high - low <= targetWidthUs)
@@ -77,6 +78,7 @@ PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, in
         }
         const qint64 sent = environment.monotonicUs();
         const QString date = environment.fetchDate();
+        lastDate = date;
         const qint64 received = environment.monotonicUs();
         const std::optional<qint64> seconds = ParseHttpDateSeconds(date);
         if (!seconds)
@@ -102,6 +104,7 @@ PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, in
     reading.offsetMs = FloorDiv(serverUtcUs - endUtcUs + 500, 1000);
     reading.uncertaintyMs = CeilDiv(high - low, 2000);
     reading.requests = requests;
+    reading.lastDate = lastDate;
     return reading;
 }
 

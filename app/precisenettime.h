@@ -34,6 +34,7 @@ struct PreciseNetTime
     qint64 offsetMs = 0;       // server clock minus local wall clock
     qint64 uncertaintyMs = 0;  // half the width of the interval the deciding replies leave
     int requests = 0;
+    QString lastDate;          // the Date header of the last request, as it came
 };
 
 inline constexpr int kPreciseNetTimeMaxRequests = 12;

@@ -3,6 +3,7 @@
 #include "app/dataNext.h"
 #include "app/usermessages.h"
 #include "app/focusmove.h"
+#include "app/labelledEdit.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -21,13 +22,13 @@ TSettingFrm::TSettingFrm(const TFormServices &services, QWidget *parent)
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setVerticalSpacing(14);
-    edtNode = AddRow(0, u"Label1"_s, u"Nxt Node"_s, u"edtNode"_s);
-    edtAccount = AddRow(1, u"Label2"_s, u"Account NO"_s, u"edtAccount"_s);
-    edtSecretPhrase = AddRow(2, u"Label3"_s, u"Secret Phrase"_s, u"edtSecretPhrase"_s);
-    edtMin = AddRow(3, u"Label4"_s, u"Asset  Min"_s, u"edtMin"_s);
-    edtMax = AddRow(4, u"Label5"_s, u"Asset  Max"_s, u"edtMax"_s);
+    edtNode = AddLabelledEdit(*this, 0, u"Label1"_s, u"Nxt Node"_s, u"edtNode"_s);
+    edtAccount = AddLabelledEdit(*this, 1, u"Label2"_s, u"Account NO"_s, u"edtAccount"_s);
+    edtSecretPhrase = AddLabelledEdit(*this, 2, u"Label3"_s, u"Secret Phrase"_s, u"edtSecretPhrase"_s);
+    edtMin = AddLabelledEdit(*this, 3, u"Label4"_s, u"Asset  Min"_s, u"edtMin"_s);
+    edtMax = AddLabelledEdit(*this, 4, u"Label5"_s, u"Asset  Max"_s, u"edtMax"_s);
     // Network time for the timed orders, best taken from a web server near the node.
-    edtTimeSource = AddRow(5, u"Label6"_s, u"Time source"_s, u"edtTimeSource"_s);
+    edtTimeSource = AddLabelledEdit(*this, 5, u"Label6"_s, u"Time source"_s, u"edtTimeSource"_s);
     // The phrase signs for the account: never shown in the clear.
     edtSecretPhrase->setEchoMode(QLineEdit::Password);
     edtMin->installEventFilter(this);
@@ -56,19 +57,6 @@ TSettingFrm::TSettingFrm(const TFormServices &services, QWidget *parent)
     setTabOrder(edtMax, edtTimeSource);
 }
 
-QLineEdit *TSettingFrm::AddRow(int row, const QString &labelName, const QString &caption, const QString &editName)
-{
-    auto *label = new QLabel(caption, this);
-    label->setObjectName(labelName);
-    auto *edit = new QLineEdit(this);
-    edit->setObjectName(editName);
-    edit->setAccessibleName(caption);
-    label->setBuddy(edit);
-    auto *grid = static_cast<QGridLayout *>(layout());
-    grid->addWidget(label, row, 0);
-    grid->addWidget(edit, row, 1);
-    return edit;
-}
 
 SettingTexts TSettingFrm::Texts() const
 {

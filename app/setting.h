@@ -26,7 +26,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *AddRow(int row, const QString &labelName, const QString &caption, const QString &editName);
 
     QLineEdit *edtNode = nullptr;
     QLineEdit *edtAccount = nullptr;

@@ -1,6 +1,7 @@
 #include "dialogs/issueAsset.h"
 
 #include "app/dataNext.h"
+#include "app/labelledEdit.h"
 #include "app/netTimeCheck.h"
 #include "app/qtseams.h"
 #include "node/assetrequests.h"
@@ -22,11 +23,11 @@ TIssueAssetFrm::TIssueAssetFrm(const TFormServices &services, QWidget *parent)
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setHorizontalSpacing(10);
-    edtName = AddField(0, u"Label3"_s, u"Name"_s, u"edtName"_s, QString());
-    edtDescription = AddField(1, u"Label5"_s, u"Description"_s, u"edtDescription"_s, QString());
-    edtQty = AddField(2, u"Label1"_s, u"Quantity"_s, u"edtQty"_s, u"0"_s);
-    edtPrice = AddField(3, u"Label2"_s, u"Price"_s, u"edtPrice"_s, u"0"_s);
-    edtfee = AddField(4, u"Label4"_s, u"fee"_s, u"edtfee"_s, u"0"_s);
+    edtName = AddLabelledEdit(*this, 0, u"Label3"_s, u"Name"_s, u"edtName"_s, QString());
+    edtDescription = AddLabelledEdit(*this, 1, u"Label5"_s, u"Description"_s, u"edtDescription"_s, QString());
+    edtQty = AddLabelledEdit(*this, 2, u"Label1"_s, u"Quantity"_s, u"edtQty"_s, u"0"_s);
+    edtPrice = AddLabelledEdit(*this, 3, u"Label2"_s, u"Price"_s, u"edtPrice"_s, u"0"_s);
+    edtfee = AddLabelledEdit(*this, 4, u"Label4"_s, u"fee"_s, u"edtfee"_s, u"0"_s);
 
     Memo1 = new QPlainTextEdit(u"Memo1"_s, this);
     Memo1->setObjectName(u"Memo1"_s);
@@ -58,20 +59,6 @@ TIssueAssetFrm::TIssueAssetFrm(const TFormServices &services, QWidget *parent)
     OnEvent(cmdGMT, &QPushButton::clicked, this, &TIssueAssetFrm::cmdGMTClick, m_services.Errors);
 }
 
-QLineEdit *TIssueAssetFrm::AddField(int row, const QString &labelName, const QString &caption,
-                                    const QString &editName, const QString &text)
-{
-    auto *label = new QLabel(caption, this);
-    label->setObjectName(labelName);
-    auto *edit = new QLineEdit(text, this);
-    edit->setObjectName(editName);
-    edit->setAccessibleName(caption);
-    label->setBuddy(edit);
-    auto *grid = static_cast<QGridLayout *>(layout());
-    grid->addWidget(label, row, 0);
-    grid->addWidget(edit, row, 1);
-    return edit;
-}
 
 void TIssueAssetFrm::cmdOkClick()
 {

@@ -19,8 +19,6 @@ public:
     void cmdGMTClick(); // network time in the caption and a message
 
 private:
-    QLineEdit *AddField(int row, const QString &labelName, const QString &caption, const QString &editName,
-                        const QString &text);
 
     QLineEdit *edtName = nullptr;
     QLineEdit *edtDescription = nullptr;

@@ -34,11 +34,11 @@ QFont pixelFont(QFont font, int pixels)
 
 TPlaceOrderFrm::TPlaceOrderFrm(const TFormServices &services, QWidget *parent)
     : TModalForm(services, u"PlaceOrderFrm"_s, u"Place an ask order or a  bid order"_s, QSize(551, 369), parent),
-      m_clocks(SystemClocks())
+      m_clocks(SystemClocks()), m_routines(NxtThreadRoutines())
 {
     CreateControls();
     m_countDown = std::make_unique<OrderCountDown>(static_cast<CountDownHost &>(*this), m_clocks);
-    m_runner = std::make_unique<PlacementRunner>(m_services.DataNxt, NxtThreadRoutines(), m_clocks.local);
+    m_runner = std::make_unique<PlacementRunner>(m_services.DataNxt, m_routines, m_clocks.local);
     RunHandler(m_services.Errors, [this] { FormCreate(); });
 }
 
@@ -70,6 +70,8 @@ void TPlaceOrderFrm::CreateControls()
     edtGMT->setFont(pixelFont(TahomaFont(12), 16));
     edtGMT->installEventFilter(this);
     cmdGMT = named(new QPushButton(u"cmdGMT"_s, this), u"cmdGMT"_s);
+    chkPreciseTime = named(new QCheckBox(u"Precise network time"_s, this), u"chkPreciseTime"_s);
+    chkPreciseTime->setChecked(true);
     lblGMT = named(new QLabel(u"now(GMT)"_s, this), u"lblGMT"_s);
     lblRunGMT = named(new QLabel(u"Set(GMT)"_s, this), u"lblRunGMT"_s);
     lblSecond = named(new QLabel(u"00.000"_s, this), u"lblSecond"_s);
@@ -113,7 +115,10 @@ void TPlaceOrderFrm::CreateControls()
     label6->setBuddy(edtGMT);
     timing->addWidget(label6);
     timing->addWidget(edtGMT);
-    timing->addWidget(cmdGMT);
+    auto *gmtRow = new QHBoxLayout;
+    gmtRow->addWidget(cmdGMT);
+    gmtRow->addWidget(chkPreciseTime);
+    timing->addLayout(gmtRow);
     timing->addWidget(lblGMT);
     timing->addWidget(lblRunGMT);
     timing->addWidget(lblSecond);
@@ -138,12 +143,13 @@ void TPlaceOrderFrm::UseClocks(TimeClocks clocks)
 {
     m_clocks = std::move(clocks);
     m_countDown = std::make_unique<OrderCountDown>(static_cast<CountDownHost &>(*this), m_clocks);
-    UseRoutines(NxtThreadRoutines());
+    UseRoutines(m_routines);
 }
 
 void TPlaceOrderFrm::UseRoutines(PlacementRoutines routines)
 {
-    m_runner = std::make_unique<PlacementRunner>(m_services.DataNxt, std::move(routines), m_clocks.local);
+    m_routines = std::move(routines);
+    m_runner = std::make_unique<PlacementRunner>(m_services.DataNxt, m_routines, m_clocks.local);
 }
 
 void TPlaceOrderFrm::SetAsset(const QString &id, const QString &description)
@@ -215,6 +221,14 @@ bool TPlaceOrderFrm::eventFilter(QObject *watched, QEvent *event)
 QString TPlaceOrderFrm::ReadNetTime()
 {
     return m_services.DataNxt.GetNetTime(m_services.DataNxt.TimeSourceURL);
+}
+
+// Blocks while it reads, a few seconds: its requests must be timed to the server's second.
+std::optional<PreciseNetTime> TPlaceOrderFrm::ReadPreciseNetTime()
+{
+    if (!chkPreciseTime->isChecked())
+        return std::nullopt;
+    return ::ReadPreciseNetTime(m_services.DataNxt.TimeSourceURL);
 }
 
 TDateTime TPlaceOrderFrm::HeaderToGmt(const QString &header)

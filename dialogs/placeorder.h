@@ -26,7 +26,7 @@ public:
     ~TPlaceOrderFrm() override;
 
     // Simulated clocks and placement routines, for tests; the machine's and nxtthread's otherwise.
-    // Replacing the clocks starts the count-down afresh.
+    // Replacing either starts the count-down or the run afresh; neither may change during a run.
     void UseClocks(TimeClocks clocks);
     void UseRoutines(PlacementRoutines routines);
 
@@ -60,6 +60,7 @@ private:
     // CountDownHost
     QString ReadNetTime() override;
     TDateTime HeaderToGmt(const QString &header) override;
+    std::optional<PreciseNetTime> ReadPreciseNetTime() override;
     QString TypedTime() override;
     void SetCaption(const QString &caption) override;
     void AddJournalLine(const QString &line) override;
@@ -85,6 +86,7 @@ private:
     QLineEdit *edtTimes = nullptr;
     QLineEdit *edtGMT = nullptr;
     QPushButton *cmdGMT = nullptr;
+    QCheckBox *chkPreciseTime = nullptr; // network time to the millisecond for cmdGMT
     QLabel *lblGMT = nullptr;
     QLabel *lblRunGMT = nullptr;
     QLabel *lblSecond = nullptr;
@@ -94,6 +96,7 @@ private:
     QTimer *Timer1 = nullptr;
 
     TimeClocks m_clocks;
+    PlacementRoutines m_routines;
     std::unique_ptr<OrderCountDown> m_countDown;
     std::unique_ptr<PlacementRunner> m_runner;
     std::optional<int> m_pendingResult; // a close asked for during a run

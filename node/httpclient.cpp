@@ -6,8 +6,13 @@
 #include <QStringDecoder>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
+#include <string_view>
+
+#include <strings.h>
 
 using namespace Qt::StringLiterals;
 
@@ -57,25 +62,41 @@ struct Transfer
     bool statusFails = true;    // false: a reply of any status is read
 };
 
+// The decimal number at the start of text after any blanks; 0 when there is none, capped far
+// above any size or status so that it cannot overflow.
+long long leadingNumber(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < (1LL << 50); ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
 bool bringsReply(long status)
 {
     return status >= 200 && status <= 299 && status != 204 && status != 205 && status != 206;
 }
 
+// Reads the status of each status line and, for a reply, the announced body size. Runs for every
+// header line of every reply, so it looks at the bytes in place.
 size_t takeHeader(char *data, size_t size, size_t count, void *transferPtr)
 {
     auto &transfer = *static_cast<Transfer *>(transferPtr);
     const size_t length = size * count;
+    const std::string_view line(data, length);
     try {
-        const QByteArray line = QByteArray::fromRawData(data, qsizetype(length)).trimmed();
-        if (line.startsWith("HTTP/")) {
-            transfer.statusLine = line.left(200);
-            transfer.status = line.split(' ').value(1).toLong();
-        } else if (line.toLower().startsWith("content-length:") && bringsReply(transfer.status)) {
+        if (line.substr(0, 5) == "HTTP/") {
+            transfer.statusLine = QByteArray(data, qsizetype(std::min<size_t>(length, 200)));
+            const size_t blank = line.find(' ');
+            transfer.status = blank == std::string_view::npos ? 0 : leadingNumber(line.substr(blank + 1));
+        } else if (length > 15 && strncasecmp(data, "content-length:", 15) == 0 && bringsReply(transfer.status)) {
             // One allocation of the announced size rather than a series of doublings.
-            const qsizetype announced = line.mid(15).trimmed().toLongLong();
+            const long long announced = leadingNumber(line.substr(15));
             if (announced > 0 && announced <= transfer.maxBytes)
-                transfer.body.reserve(announced);
+                transfer.body.reserve(qsizetype(announced));
         }
     } catch (...) {
         transfer.outOfMemory = true;
@@ -138,15 +159,20 @@ int watchProgress(void *watchPtr, curl_off_t, curl_off_t downNow, curl_off_t, cu
     return 0;
 }
 
+// Runs for every reply: reads the parameters in place rather than splitting and copying them.
 QByteArray charsetOf(const QByteArray &contentType)
 {
-    for (const QByteArray &part : contentType.split(';')) {
-        const QByteArray parameter = part.trimmed();
-        if (parameter.toLower().startsWith("charset=")) {
-            QByteArray value = parameter.mid(8).trimmed();
+    constexpr QByteArrayView key("charset=");
+    QByteArrayView rest(contentType);
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf(';');
+        const QByteArrayView parameter = (end < 0 ? rest : rest.first(end)).trimmed();
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (parameter.size() >= key.size() && qstrnicmp(parameter.data(), key.data(), size_t(key.size())) == 0) {
+            QByteArrayView value = parameter.sliced(key.size()).trimmed();
             if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-                value = value.mid(1, value.size() - 2);
-            return value;
+                value = value.sliced(1, value.size() - 2);
+            return value.toByteArray();
         }
     }
     return {};
@@ -174,7 +200,8 @@ QString HttpStatusFailure(long status, const QByteArray &statusLine)
 void RefuseUnsafeUrl(const QString &url)
 {
     for (qsizetype i = 0; i < url.size(); ++i) {
-        if (url[i].category() != QChar::Other_Control)
+        const char16_t c = url[i].unicode();
+        if (c >= 0x20 && (c < 0x7F || c > 0x9F)) // U+0000 to U+001F and U+007F to U+009F are the controls
             continue;
         const QString code = u"%1"_s.arg(uint(url[i].unicode()), 4, 16, QChar(u'0')).toUpper();
         throw EHttpError(u"The URL holds a control character (U+%1 at position %2) and was not sent"_s.arg(code).arg(i));
@@ -264,7 +291,7 @@ QString HttpClient::ReplyHeader(HttpMethod method, const QString &url, const QBy
 
 bool HttpClient::Connected() const
 {
-    if (!m_handle)
+    if (!m_handle || m_connectionClosed)
         return false;
     curl_socket_t socket = CURL_SOCKET_BAD;
     if (curl_easy_getinfo(m_handle.get(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK)
@@ -272,10 +299,16 @@ bool HttpClient::Connected() const
     return socket != CURL_SOCKET_BAD;
 }
 
+// Closes the connection on the wire and keeps the handle: making and freeing a handle costs
+// about as much as a small lookup's own work. The closed connection stays in the handle's cache
+// until the next request, which finds it dead (shut down both ways) and opens a new one.
 void HttpClient::Disconnect()
 {
-    // The connection cache belongs to the easy handle: freeing the handle closes it.
-    m_handle.reset();
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (m_handle && curl_easy_getinfo(m_handle.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK
+        && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
+    m_connectionClosed = true;
 }
 
 HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
@@ -286,6 +319,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
             throw EHttpError(u"libcurl could not make a request handle"_s);
     }
     CURL *curl = m_handle.get();
+    m_connectionClosed = false;
 
     HeaderList headers;
     auto addHeader = [&headers](const QByteArray &line) {
@@ -302,7 +336,8 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     }
     if (!hasAccept)
         addHeader("Accept:"); // no libcurl default when the setting is empty
-    addHeader("Expect:");     // send a POST body at once, as every other client of the node does
+    if (plan.method == HttpMethod::Post)
+        addHeader("Expect:"); // send a POST body at once, as every other client of the node does
 
     std::array<char, CURL_ERROR_SIZE> errorText{};
     Transfer transfer;
@@ -310,8 +345,9 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     transfer.statusFails = plan.statusFails;
     const std::chrono::milliseconds readTimeout = cappedReadTimeout(plan.readTimeout);
     ReadWatch watch{readTimeout};
+    // Copied by libcurl: the handle outlives this request, the setting may change before the next.
     curl_blob trusted{const_cast<char *>(TrustedCertificates.constData()), size_t(TrustedCertificates.size()),
-                      CURL_BLOB_NOCOPY};
+                      CURL_BLOB_COPY};
 
     curl_easy_setopt(curl, CURLOPT_URL, plan.url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, AllowHttps ? "http,https" : "http");
@@ -327,8 +363,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxReplyBytes)); // an announced size above it
-    if (AllowHttps && !TrustedCertificates.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &trusted);
+    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, TrustedCertificates.isEmpty() ? nullptr : &trusted);
     if (plan.method == HttpMethod::Post) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(plan.body.size()));

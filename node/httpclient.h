@@ -115,6 +115,7 @@ private:
         void operator()(void *handle) const noexcept;
     };
     std::unique_ptr<void, CurlHandleDeleter> m_handle; // kept between requests for its connection
+    bool m_connectionClosed = false;                    // by Disconnect, since the last request
 };
 
 // The reply body as text: decoded by the charset parameter of contentType (the reply's

@@ -49,9 +49,13 @@ CheckedReply CheckReply(const QString &text)
     CheckedReply checked;
     if (text.isEmpty())
         return checked;
-    // Parsed from the UTF-16 text itself: a big reply is not copied once more on its way to the tree.
+    // A big reply is parsed from the UTF-16 text itself, so it is not copied once more on its way
+    // to the tree; a small one (every lookup's) from a UTF-8 copy, which the parser reads faster.
+    constexpr qsizetype kCopiedTextLimit = 64 * 1024;
     const auto *begin = reinterpret_cast<const char16_t *>(text.utf16());
-    auto parsed = std::make_shared<nlohmann::json>(nlohmann::json::parse(begin, begin + text.size(), nullptr, false));
+    auto parsed = std::make_shared<nlohmann::json>(
+        text.size() <= kCopiedTextLimit ? nlohmann::json::parse(text.toStdString(), nullptr, false)
+                                        : nlohmann::json::parse(begin, begin + text.size(), nullptr, false));
     if (parsed->is_discarded())
         return checked;
     if (!parsed->is_object())

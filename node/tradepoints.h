@@ -19,5 +19,10 @@ struct TradeSeries
     QList<TradePoint> trades;
 };
 
+struct TradeRow;
+
+// The trades the trade list loaded, by the numbers behind their timestamp, price and quantity cells.
+TradeSeries TradeSeriesFromRows(const QString &assetName, const QList<TradeRow> &rows);
+
 // The genesis block's time, the zero of NXT timestamps: 2013-11-24 12:00:00 UTC.
 inline constexpr qint64 kNxtEpochUtcSeconds = 1385294400;

@@ -123,6 +123,7 @@ TForm1::TForm1(UserMessages &messages, GeneralErrorHandler &errors, QWidget *par
     PageControl2->addTab(CreateTabSheet1(), u"TabSheet1"_s);
     PageControl2->addTab(CreateTabSheet2(), u"TabSheet2"_s);
     PageControl2->addTab(CreateTabSheet3(), u"TabSheet3"_s);
+    PageControl2->addTab(CreateChartSheet(), u"Chart"_s);
     PageControl2->setCurrentIndex(2);
 
     auto *layout = new QVBoxLayout(this);

@@ -23,6 +23,7 @@ class TIssueAssetFrm;
 class TMemo;
 class TPlaceOrderFrm;
 class TSettingFrm;
+class TTradeChart;
 class TStringGrid;
 class TtransferFrm;
 class UserMessages;
@@ -131,6 +132,8 @@ private:
     QWidget *CreateTabSheet1();
     QWidget *CreateTabSheet2();
     QWidget *CreateTabSheet3();
+    QWidget *CreateChartSheet();
+    void ShowTradesChart();
     void ConnectGridFocus();
 
     TDataNxt &DataNxt() const; // raises while the data module is not attached yet
@@ -190,6 +193,7 @@ private:
     QPushButton *btnBid = nullptr;
     QPushButton *cmdCancelBidOrder = nullptr;
     TMemo *Memo1 = nullptr;
+    TTradeChart *chartTrades = nullptr; // the "Chart" tab
 
     bool bAskFocused = false;
     qint32 nAssetCount = 0;

@@ -157,3 +157,8 @@ QPoint TTradeChart::PricePointPosition(const TradePoint &trade) const
     const QPointF scene = m_priceChart->mapToPosition(QPointF(TradeTimeMs(trade), trade.price), m_pricePoints);
     return m_priceView->mapTo(this, m_priceView->mapFromScene(scene));
 }
+
+int TTradeChart::TradeCount() const
+{
+    return int(m_pricePoints->count());
+}

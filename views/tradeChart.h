@@ -24,6 +24,8 @@ public:
 
     void ShowTrades(const TradeSeries &series);
 
+    int TradeCount() const; // the trades drawn now
+
     // Where a trade's price point is drawn, in this widget's coordinates (for checks of the picture).
     QPoint PricePointPosition(const TradePoint &trade) const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -14,11 +15,14 @@ class Server;
 
 // A loopback HTTP server that answers every GET and POST with one canned reply, for replies the
 // simulated node never gives. Records the client port of each request, so a test can tell a
-// kept connection from a new one.
+// kept connection from a new one. With Scheme::Https it speaks TLS with a throw-away certificate
+// for 127.0.0.1, made when the server starts.
 class CannedServer final
 {
 public:
-    CannedServer();
+    enum class Scheme { Http, Https };
+
+    explicit CannedServer(Scheme scheme = Scheme::Http);
     ~CannedServer();
     CannedServer(const CannedServer &) = delete;
     CannedServer &operator=(const CannedServer &) = delete;
@@ -26,6 +30,10 @@ public:
     bool isListening() const { return m_port > 0; }
     QString baseUrl() const;
     void setReply(int status, const std::string &body, const std::string &contentType = "text/plain; charset=UTF-8");
+    // A 200 reply in chunks that go on until the client hangs up (bounded at 1 GiB).
+    void setEndlessReply();
+    // The server's certificate as PEM (Https only), for the client to trust.
+    QByteArray certificatePem() const { return m_certificatePem; }
 
     struct Request
     {
@@ -38,10 +46,13 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;
+    QString m_scheme;
+    QByteArray m_certificatePem;
 
     mutable std::mutex m_mutex;
     int m_status = 200;
     std::string m_body;
     std::string m_contentType;
+    bool m_endless = false;
     QList<Request> m_requests;
 };

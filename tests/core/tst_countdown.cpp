@@ -63,8 +63,17 @@ public:
         return !refuse;
     }
     QString TimesText() override { return u"3"_s; }
+    std::optional<PreciseNetTime> ReadPreciseNetTime() override
+    {
+        if (precise.empty())
+            return std::nullopt;
+        const PreciseNetTime next = precise.front();
+        precise.pop_front();
+        return next;
+    }
 
     std::deque<TDateTime> readings;
+    std::deque<PreciseNetTime> precise; // readings to the millisecond, taken before the plain ones
     std::vector<TDateTime> converted;
     QString typed = u"12:01:00"_s;
     QString caption, now, set, second;
@@ -109,6 +118,7 @@ private slots:
     void armsByDistance_data();
     void armsByDistance();
     void coarseWaitResynchronisesAndCountsDownInTheSameTick();
+    void preciseReadingsStartAndResynchroniseTheEstimate();
     void firesInThe1234thPassFor12345ms();
     void firstPassIsTheFirstTickAfterThePress();
     void momentNotAheadNeverFires_data();
@@ -208,6 +218,36 @@ void TestCountDown::coarseWaitResynchronisesAndCountsDownInTheSameTick()
     QCOMPARE(m_host->finePasses, 1);
     QCOMPARE(m_countDown->dGMT, gmt(12, 0, 6, 10));
     QCOMPARE(m_host->second, u"6.010"_s);
+}
+
+// A precise reading carries its milliseconds into the estimate, for the press and for the
+// resynchronisation alike, and the resynchronising tick adds no nominal step on top of it.
+void TestCountDown::preciseReadingsStartAndResynchroniseTheEstimate()
+{
+    const auto reading = [](TDateTime gmt, qint64 offsetMs) {
+        PreciseNetTime precise;
+        precise.serverUtcMs = DateTimeToMilliseconds(gmt) - DateTimeToMilliseconds(kUnixEpochDay);
+        precise.offsetMs = offsetMs;
+        precise.uncertaintyMs = 1;
+        precise.requests = 11;
+        precise.lastDate = u"Sat, 14 Mar 2026 12:00:00 GMT"_s;
+        return precise;
+    };
+    m_host->precise.push_back(reading(gmt(12, 0, 0, 437), -63));
+    m_host->typed = u"12:01:05"_s;
+    m_countDown->cmdGMTClick();
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 0, 437));
+    QCOMPARE(m_countDown->sLastGMT, u"Sat, 14 Mar 2026 12:00:00 GMT"_s);
+    QCOMPARE(m_host->journal, QStringList{u"precise network time: -63 ms from the local clock, within 1 ms (11 requests)"_s});
+    QCOMPARE(m_countDown->nTimerStep, 1);
+
+    m_host->journal.clear();
+    m_host->precise.push_back(reading(gmt(12, 0, 5, 901), 5));
+    tick(5s);
+    QCOMPARE(m_countDown->nTimerStep, 2);
+    QCOMPARE(m_host->journal.at(1), u"precise network time: +5 ms from the local clock, within 1 ms (11 requests)"_s);
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 5, 901));
+    QVERIFY(m_host->readings.empty() && m_host->converted.empty()); // no Date header was read
 }
 
 void TestCountDown::firesInThe1234thPassFor12345ms()

@@ -53,7 +53,18 @@ private slots:
     void silentNodeRunsIntoReadTimeout();
     void refusedConnectionRaises();
     void keptConnectionAndDisconnect();
+    void disconnectedConnectionsDoNotPileUp();
     void replyCharsetIsHonoured();
+
+    void replySizeCap_data();
+    void replySizeCap();
+    void controlCharacterUrlIsRefused_data();
+    void controlCharacterUrlIsRefused();
+    void statusTable_data();
+    void statusTable();
+    void statusesOverTheWire_data();
+    void statusesOverTheWire();
+    void sharedClientRefusesHttps();
 
 private:
     TestNodeProcess m_node;
@@ -231,6 +242,31 @@ void TestHttpClient::keptConnectionAndDisconnect()
     QVERIFY(requests[2].clientPort != requests[1].clientPort); // a new one
 }
 
+// A lookup loop closes the last connection before each request: the closed connections must
+// not stay open in the client behind its back.
+void TestHttpClient::disconnectedConnectionsDoNotPileUp()
+{
+    CannedServer server;
+    QVERIFY(server.isListening());
+    server.setReply(200, "{}");
+    HttpClient http;
+    const auto openDescriptors = [] { return QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(); };
+    http.Get(server.baseUrl() + u"/first"_s);
+    const qsizetype before = openDescriptors();
+    for (int i = 0; i < 40; ++i) {
+        http.Disconnect();
+        QVERIFY(!http.Connected());
+        http.Get(server.baseUrl() + u"/next"_s);
+        QVERIFY(http.Connected());
+    }
+    QVERIFY2(openDescriptors() <= before + 1, qPrintable(u"%1 before, %2 after"_s.arg(before).arg(openDescriptors())));
+
+    QSet<int> ports;
+    for (const CannedServer::Request &request : server.requests())
+        ports.insert(request.clientPort);
+    QCOMPARE(ports.size(), 41); // a new connection after every Disconnect
+}
+
 void TestHttpClient::replyCharsetIsHonoured()
 {
     CannedServer server;
@@ -238,6 +274,152 @@ void TestHttpClient::replyCharsetIsHonoured()
     server.setReply(200, "{\"name\":\"Gr\xfcn\"}", "text/plain; charset=ISO-8859-1");
     HttpClient http;
     QCOMPARE(http.Get(server.baseUrl() + u"/"_s), u"{\"name\":\"Grün\"}"_s);
+}
+
+void TestHttpClient::replySizeCap_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("chunks without end") << u"endless"_s;
+    QTest::newRow("an announced size above the cap") << u"huge"_s; // the node's 10 MiB reply
+}
+
+void TestHttpClient::replySizeCap()
+{
+    QFETCH(QString, source);
+    CannedServer endless;
+    QVERIFY(endless.isListening());
+    endless.setEndlessReply();
+    const QString url = (source == u"huge"_s ? m_node.baseUrl() : endless.baseUrl()) + u"/nxt?requestType=getTime"_s;
+
+    HttpClient http;
+    http.MaxReplyBytes = 1024 * 1024;
+    for (const auto &get : {std::function<void()>([&] { http.Get(url); }), std::function<void()>([&] { http.GetBytes(url); })}) {
+        if (source == u"huge"_s)
+            m_node.admin(u"/admin/fault?mode=huge&count=1"_s);
+        try {
+            get();
+            QFAIL("no EHttpError");
+        } catch (const EHttpError &e) {
+            QCOMPARE(e.message(), u"The reply is larger than 1 MiB; the request was stopped"_s);
+        }
+        QVERIFY(!http.Connected());
+    }
+    // The same client serves the next request.
+    QVERIFY(http.Get(m_node.baseUrl() + u"/nxt?requestType=getTime"_s).contains(u"\"time\""_s));
+}
+
+void TestHttpClient::controlCharacterUrlIsRefused_data()
+{
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("NUL") << QString(QChar(0)) << u"0000"_s;
+    QTest::newRow("line feed") << u"\n"_s << u"000A"_s;
+    QTest::newRow("carriage return") << u"\r"_s << u"000D"_s;
+    QTest::newRow("tab") << u"\t"_s << u"0009"_s;
+    QTest::newRow("DEL") << u"\x7f"_s << u"007F"_s;
+    QTest::newRow("C1 next line") << QString(QChar(0x85)) << u"0085"_s;
+}
+
+void TestHttpClient::controlCharacterUrlIsRefused()
+{
+    QFETCH(QString, inserted);
+    QFETCH(QString, code);
+    CannedServer server;
+    QVERIFY(server.isListening());
+    server.setReply(200, "{}");
+    const QString url = server.baseUrl() + u"/nxt?requestType=getAsset"_s + inserted + u"&asset=1"_s;
+    HttpClient http;
+    try {
+        http.Get(url);
+        QFAIL("no EHttpError");
+    } catch (const EHttpError &e) {
+        QVERIFY2(e.message().startsWith(u"The URL holds a control character (U+"_s + code), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(EHttpError, http.Post(url, "a=1"));
+    QVERIFY(server.requests().isEmpty()); // nothing, not even the part before the character
+    QCOMPARE(http.Get(server.baseUrl() + u"/nxt?requestType=getAsset&asset=1"_s), u"{}"_s);
+}
+
+void TestHttpClient::statusTable_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<QString>("failure"); // empty: a reply
+
+    QTest::newRow("100 left as the last status") << 100 << QByteArray("HTTP/1.1 100 Continue") << u"HTTP/1.1 100 Continue"_s;
+    QTest::newRow("101") << 101 << QByteArray("HTTP/1.1 101 Switching Protocols") << u"HTTP/1.1 101 Switching Protocols"_s;
+    QTest::newRow("200") << 200 << QByteArray("HTTP/1.1 200 OK") << QString();
+    QTest::newRow("201") << 201 << QByteArray("HTTP/1.1 201 Created") << QString();
+    QTest::newRow("203") << 203 << QByteArray("HTTP/1.1 203 Non-Authoritative Information") << QString();
+    QTest::newRow("204: no content") << 204 << QByteArray("HTTP/1.1 204 No Content") << u"HTTP/1.1 204 No Content"_s;
+    QTest::newRow("205") << 205 << QByteArray("HTTP/1.1 205 Reset Content") << u"HTTP/1.1 205 Reset Content"_s;
+    QTest::newRow("206: part of a body") << 206 << QByteArray("HTTP/1.1 206 Partial Content") << u"HTTP/1.1 206 Partial Content"_s;
+    QTest::newRow("301") << 301 << QByteArray("HTTP/1.1 301 Moved Permanently") << u"HTTP/1.1 301 Moved Permanently"_s;
+    QTest::newRow("302") << 302 << QByteArray("HTTP/1.1 302 Found\r\n") << u"HTTP/1.1 302 Found"_s;
+    QTest::newRow("304") << 304 << QByteArray("HTTP/1.1 304 Not Modified") << u"HTTP/1.1 304 Not Modified"_s;
+    QTest::newRow("404") << 404 << QByteArray("HTTP/1.1 404 Not Found") << u"HTTP/1.1 404 Not Found"_s;
+    QTest::newRow("500") << 500 << QByteArray("HTTP/1.1 500 Server Error") << u"HTTP/1.1 500 Server Error"_s;
+    QTest::newRow("no reason phrase") << 302 << QByteArray("HTTP/2 302") << u"HTTP/2 302"_s;
+    QTest::newRow("a control character in the reason") << 500 << QByteArray("HTTP/1.1 500 A\x01" "B") << u"HTTP/1.1 500 A B"_s;
+    QTest::newRow("no status line") << 0 << QByteArray() << u"HTTP status 0"_s;
+}
+
+void TestHttpClient::statusTable()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, statusLine);
+    QFETCH(QString, failure);
+    QCOMPARE(HttpStatusFailure(status, statusLine), failure);
+}
+
+void TestHttpClient::statusesOverTheWire_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("failure"); // empty: the body is the reply
+
+    QTest::newRow("302 with a JSON body") << 302 << u"HTTP/1.1 302 Found"_s;
+    QTest::newRow("204") << 204 << u"HTTP/1.1 204 No Content"_s;
+    QTest::newRow("304") << 304 << u"HTTP/1.1 304 Not Modified"_s;
+    QTest::newRow("404") << 404 << u"HTTP/1.1 404 Not Found"_s;
+    QTest::newRow("201 with a body") << 201 << QString();
+}
+
+void TestHttpClient::statusesOverTheWire()
+{
+    QFETCH(int, status);
+    QFETCH(QString, failure);
+    CannedServer server;
+    QVERIFY(server.isListening());
+    server.setReply(status, "{\"time\":1}");
+    HttpClient http;
+    const QString url = server.baseUrl() + u"/nxt?requestType=getTime"_s;
+    if (failure.isEmpty()) {
+        QCOMPARE(http.Get(url), u"{\"time\":1}"_s);
+        return;
+    }
+    try {
+        http.Get(url);
+        QFAIL("no EHttpError");
+    } catch (const EHttpError &e) {
+        QCOMPARE(e.message(), failure);
+    }
+    server.setReply(200, "{\"time\":2}");
+    QCOMPARE(http.Get(url), u"{\"time\":2}"_s);
+}
+
+void TestHttpClient::sharedClientRefusesHttps()
+{
+    CannedServer server(CannedServer::Scheme::Https);
+    QVERIFY(server.isListening());
+    server.setReply(200, "{}");
+    HttpClient http;
+    try {
+        http.Get(server.baseUrl() + u"/nxt?requestType=getTime"_s);
+        QFAIL("no EHttpError");
+    } catch (const EHttpError &e) {
+        QVERIFY2(e.message().contains(u"https"_s), qPrintable(e.message()));
+    }
+    QVERIFY(server.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -42,11 +42,11 @@ public:
     TProgram program;
 };
 
-// Clicks opener, which shows a modal dialog within the click or just after it has returned; as
-// soon as the dialog's loop runs, whileOpen works in it and must close it. True when the dialog
-// was visible then. Should the click open nothing, whileOpen still runs once, after the click's
-// events, against the hidden dialog.
-inline bool ClickIntoModal(QAbstractButton *opener, QWidget &dialog, const std::function<void()> &whileOpen)
+// Runs open, which shows a modal dialog within its call or just after it has returned; as soon
+// as the dialog's loop runs, whileOpen works in it and must close it. True when the dialog was
+// visible then. Should open show nothing, whileOpen still runs once, after open's events, against
+// the hidden dialog.
+inline bool OpenIntoModal(const std::function<void()> &open, QWidget &dialog, const std::function<void()> &whileOpen)
 {
     bool opened = false;
     QTimer watch; // fires whenever the loop is idle, the dialog's own loop included
@@ -59,10 +59,16 @@ inline bool ClickIntoModal(QAbstractButton *opener, QWidget &dialog, const std::
         whileOpen();
     });
     watch.start();
-    QTest::mouseClick(opener, Qt::LeftButton);
+    open();
     QCoreApplication::processEvents();
     watch.stop();
     if (!opened)
         whileOpen();
     return opened;
+}
+
+// OpenIntoModal with a mouse click on opener.
+inline bool ClickIntoModal(QAbstractButton *opener, QWidget &dialog, const std::function<void()> &whileOpen)
+{
+    return OpenIntoModal([opener] { QTest::mouseClick(opener, Qt::LeftButton); }, dialog, whileOpen);
 }

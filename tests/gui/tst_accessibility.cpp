@@ -269,13 +269,9 @@ void TestAccessibility::checkBoxToggles()
 void TestAccessibility::settingsWorkThroughTheBus()
 {
     TSettingFrm &dialog = m_app->program.SettingFrm();
-    bool filled = false;
-    QTimer watch; // fires whenever a loop is idle, the dialog's own included
-    watch.setInterval(0);
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (filled || !dialog.isVisible())
-            return;
-        filled = true;
+    QAccessibleInterface *setting = FindByName(m_app->program.Form1(), u"Setting"_s, QAccessible::Button);
+    QVERIFY(setting);
+    const bool opened = OpenIntoModal([setting] { Press(setting); }, dialog, [&] {
         QAccessibleInterface *account = FindByName(dialog, u"Account NO"_s, QAccessible::EditableText);
         QAccessibleInterface *ok = FindByName(dialog, u"OK"_s, QAccessible::Button);
         if (!account || !account->editableTextInterface() || !ok) {
@@ -283,11 +279,10 @@ void TestAccessibility::settingsWorkThroughTheBus()
             return;
         }
         account->editableTextInterface()->insertText(0, u"4711"_s);
-        Press(ok);
+        Press(ok); // clicks a moment later, from the dialog's loop
     });
-    watch.start();
-    Press(FindByName(m_app->program.Form1(), u"Setting"_s, QAccessible::Button));
-    QTRY_VERIFY(filled && !dialog.isVisible());
+    QVERIFY(opened);
+    QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(m_app->program.DataNxt().Account, u"4711"_s);
     QVERIFY(m_app->seams.shown().isEmpty());
 }

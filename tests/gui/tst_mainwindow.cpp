@@ -6,6 +6,7 @@
 #include "dialogs/issueAsset.h"
 #include "dialogs/placeorder.h"
 #include "dialogs/transfer.h"
+#include "node/nxtthread.h"
 #include "testprogram.h"
 #include "views/memo.h"
 #include "views/stringgrid.h"
@@ -52,6 +53,7 @@ private slots:
     void dialogsCreatedHidden_data();
     void dialogsCreatedHidden();
     void countersStartAtZero();
+    void clientObjectsSignWithTheSettingsPhrase();
     void gridFocusSetsTheAskFlag_data();
     void gridFocusSetsTheAskFlag();
     void handlerFailureReachesTheGeneralErrorHandler();
@@ -220,10 +222,11 @@ void TestMainWindow::pages()
 {
     QTabWidget *pages = m_app->find<QTabWidget>(u"PageControl2"_s);
     QVERIFY(pages);
-    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->count(), 4); // the three sheets, then the trades chart
     QCOMPARE(pages->tabText(0), u"TabSheet1"_s);
     QCOMPARE(pages->tabText(1), u"TabSheet2"_s);
     QCOMPARE(pages->tabText(2), u"TabSheet3"_s);
+    QCOMPARE(pages->tabText(3), u"Chart"_s);
     QCOMPARE(pages->currentIndex(), 2);
     QCOMPARE(pages->width(), 973);
     const int commandRowBottom = m_app->find(u"btnAssetIds"_s)->mapTo(&m_app->program.Form1(), QPoint(0, 0)).y()
@@ -368,6 +371,16 @@ void TestMainWindow::dialogsCreatedHidden()
     QCOMPARE(dialog->size(), clientSize);
     QVERIFY(dialog->isModal());
     QVERIFY(!dialog->isVisible());
+}
+
+void TestMainWindow::clientObjectsSignWithTheSettingsPhrase()
+{
+    const TNXTThread client(true);
+    QCOMPARE(client.GetSecret(u"any"_s, u"Secret input dialog"_s), QString()); // the setting starts empty
+    m_app->program.DataNxt().SecretPhrase = u"a phrase"_s;
+    QCOMPARE(client.GetSecret(QString(), QString()), u"a phrase"_s);
+    m_app.reset(); // the program's end leaves no source behind
+    QCOMPARE(client.GetSecret(QString(), QString()), QString());
 }
 
 void TestMainWindow::countersStartAtZero()

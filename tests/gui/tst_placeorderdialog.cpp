@@ -35,7 +35,9 @@ private slots:
     void opensWithItsInitialContentForTheSelectedAsset();
     void okPlacesTheRunAndCloses();
     void cancelDuringARunClosesAfterIt();
+    void okDuringARunIsRefused();
     void timedRunFiresAtTheMoment();
+    void preciseReadingStartsTheEstimate();
     void leavingTheTimeEditSetsTheMoment();
     void readingFailureShowsTheErrorAndArmsNothing();
 
@@ -50,6 +52,8 @@ private:
     void type(const QString &editName, const QString &text) const;
     QStringList memoLines() const { return control<QPlainTextEdit>(u"Memo1"_s)->toPlainText().split(u'\n'); }
     QStringList logLines() const;
+    void typeOrder(const QString &price, const QString &times) const;
+    void setPreciseTime(bool checked) const;
 
     TestNodeProcess m_node{{u"demo"_s, true, 0, true, {}}};
     std::unique_ptr<TestProgram> m_app;
@@ -87,6 +91,14 @@ void TestPlaceOrderDialog::init()
     m_node.clearRecord();
 }
 
+void TestPlaceOrderDialog::setPreciseTime(bool checked) const
+{
+    auto *box = control<QCheckBox>(u"chkPreciseTime"_s);
+    if (box->isChecked() != checked)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QCOMPARE(box->isChecked(), checked);
+}
+
 void TestPlaceOrderDialog::cleanup()
 {
     m_app.reset();
@@ -104,6 +116,15 @@ void TestPlaceOrderDialog::type(const QString &editName, const QString &text) co
     edit->selectAll();
     edit->del();
     QTest::keyClicks(edit, text);
+}
+
+// Quantity 1, fee 1, the given price and number of placements.
+void TestPlaceOrderDialog::typeOrder(const QString &price, const QString &times) const
+{
+    type(u"edtQty"_s, u"1"_s);
+    type(u"edtPrice"_s, price);
+    type(u"edtfee"_s, u"1"_s);
+    type(u"edtTimes"_s, times);
 }
 
 QStringList TestPlaceOrderDialog::logLines() const
@@ -150,10 +171,7 @@ void TestPlaceOrderDialog::okPlacesTheRunAndCloses()
 {
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
     QVERIFY(runDialog([&] {
-        type(u"edtQty"_s, u"2"_s);
-        type(u"edtPrice"_s, u"9"_s);
-        type(u"edtfee"_s, u"1"_s);
-        type(u"edtTimes"_s, u"3"_s);
+        typeOrder(u"9"_s, u"3"_s);
         auto *chkOrder = control<QCheckBox>(u"chkOrder"_s);
         QTest::mouseClick(chkOrder, Qt::LeftButton, {}, QPoint(8, chkOrder->height() / 2));
         QVERIFY(chkOrder->isChecked());
@@ -178,10 +196,7 @@ void TestPlaceOrderDialog::cancelDuringARunClosesAfterIt()
 {
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
     QVERIFY(runDialog([&] {
-        type(u"edtQty"_s, u"1"_s);
-        type(u"edtPrice"_s, u"5"_s);
-        type(u"edtfee"_s, u"1"_s);
-        type(u"edtTimes"_s, u"3"_s);
+        typeOrder(u"5"_s, u"3"_s);
         // Pressed while the run hands control to the window before its first placement.
         QTimer::singleShot(0, &dialog, [&] {
             QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
@@ -195,6 +210,28 @@ void TestPlaceOrderDialog::cancelDuringARunClosesAfterIt()
     QCOMPARE(logLines().size(), 4);
 }
 
+// A second OK press while the run hands control to the window starts no run of its own; the
+// dialog closes once the first run is over.
+void TestPlaceOrderDialog::okDuringARunIsRefused()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    QVERIFY(runDialog([&] {
+        typeOrder(u"5"_s, u"3"_s);
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton);
+            QVERIFY(dialog.isVisible());
+        });
+        QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton);
+    }));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(memoLines(), (QStringList{u"Memo1"_s, RefusedRunLine()}));
+    QCOMPARE(m_node.recordedApiRequests(u"placeBidOrder"_s).size(), 3);
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[3].endsWith(u" 3 succeed trans 0 failed"_s));
+}
+
 void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
 {
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
@@ -205,10 +242,9 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
         QSKIP("the moment would fall on the next day");
     QStringList memo;
     QVERIFY(runDialog([&] {
-        type(u"edtQty"_s, u"1"_s);
-        type(u"edtPrice"_s, u"5"_s);
-        type(u"edtfee"_s, u"1"_s);
+        typeOrder(u"5"_s, u"1"_s);
         type(u"edtGMT"_s, moment);
+        setPreciseTime(false); // the single Date reading
         QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
         QVERIFY(dialog.findChild<QTimer *>(u"Timer1"_s)->isActive());
         QCOMPARE(dialog.CountDown().nTimerStep, 2);
@@ -236,6 +272,30 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
         QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
     }));
     QVERIFY(!okEnabled);
+}
+
+// Ticked (as it opens), the GMT button starts the estimate from the server's clock to the
+// millisecond and journals the offset; the node's clock is the machine's here.
+void TestPlaceOrderDialog::preciseReadingStartsTheEstimate()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    QStringList memo;
+    qint64 estimateErrorMs = 0;
+    QVERIFY(runDialog([&] {
+        QVERIFY(control<QCheckBox>(u"chkPreciseTime"_s)->isChecked());
+        type(u"edtGMT"_s, QDateTime::currentDateTimeUtc().addSecs(-600).toString(u"HH:mm:ss"_s));
+        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
+        const TDateTime utcNow = DateTimeFromQDateTime(QDateTime::currentDateTimeUtc());
+        estimateErrorMs = qAbs(DateTimeToMilliseconds(dialog.CountDown().dGMT) - DateTimeToMilliseconds(utcNow));
+        memo = memoLines();
+        QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+    }));
+    QVERIFY(m_app->seams.errorTexts().isEmpty());
+    QVERIFY2(estimateErrorMs <= 50, qPrintable(QString::number(estimateErrorMs)));
+    QCOMPARE(memo.size(), 2);
+    QVERIFY2(memo[1].startsWith(u"precise network time: "_s) && memo[1].contains(u" ms from the local clock, within "_s),
+             qPrintable(memo[1]));
+    QVERIFY(dialog.CountDown().sLastGMT.endsWith(u" GMT"_s));
 }
 
 void TestPlaceOrderDialog::leavingTheTimeEditSetsTheMoment()

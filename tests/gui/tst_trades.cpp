@@ -1,6 +1,7 @@
 // The trades of the selected asset against the simulated node's demo seed (ZGOLD traded three
 // times: bob's bid against two of alice's asks, carol's bid against dave's ask).
 #include "demoids.h"
+#include "views/tradeChart.h"
 #include "marketviews.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@ private slots:
     void failedOrUnreadableReplies_data();
     void failedOrUnreadableReplies();
     void longListGrowsTheGrid();
+    void chartFollowsTheTradeList();
 
 private:
     void selectAsset(const char *asset);
@@ -146,6 +148,27 @@ void TestTrades::shorterListEmptiesOnlyTheRowAfterIt()
     QCOMPARE(f.column(u"sgridTrade"_s, 0, 1, 3), QStringList({QString(), QString(), u"older 3"_s}));
     QCOMPARE(f.form().LoadedTrades().size(), 0);
     QVERIFY(f.app->seams.shown().isEmpty());
+}
+
+// The Chart tab draws what each listing loaded and asks the node for nothing itself.
+void TestTrades::chartFollowsTheTradeList()
+{
+    auto *chart = f.app->find<TTradeChart>(u"chartTrades"_s);
+    auto *noTrades = chart->findChild<QLabel *>(u"lblNoTrades"_s);
+    setTradeAccount(false);
+
+    selectAsset(demo::zgold);
+    f.click(u"cmdTrade"_s);
+    QCOMPARE(chart->TradeCount(), 3);
+    QVERIFY(!noTrades->isVisibleTo(chart));
+    QCOMPARE(f.node->recordedRequests().size(), 1);
+
+    selectAsset(demo::zoil);
+    f.click(u"cmdTrade"_s);
+    QCOMPARE(chart->TradeCount(), 0);
+    QVERIFY(noTrades->isVisibleTo(chart));
+    QCOMPARE(noTrades->text(), u"No trades"_s);
+    QCOMPARE(f.node->recordedRequests().size(), 2);
 }
 
 // No asset in the selected row: the node refuses the empty asset.
