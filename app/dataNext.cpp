@@ -39,6 +39,9 @@ void TDataNxt::DataModuleCreate()
     PeerAccount[8] = {u"http://127.0.0.1:6876"_s, QString()};
 
     IdHTTP1 = std::make_unique<HttpClient>();
+    // A node that stops answering must not hold the window for ever: the same limit the issue
+    // command and the node client object give their requests.
+    IdHTTP1->ReadTimeout = std::chrono::milliseconds(30000);
 
     ImageList1 = {
         u":/images/00-issue-asset.svg"_s, u":/images/01-settings.svg"_s,   u":/images/02-help.svg"_s,

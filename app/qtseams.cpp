@@ -1,5 +1,7 @@
 #include "app/qtseams.h"
 
+#include "app/usermessages.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -7,7 +9,7 @@ namespace {
 
 void ShowBox(QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, QApplication::applicationName(), ShownText(text), QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText); // reply texts are shown as they came, never rendered as markup
     box.exec();
 }

@@ -30,3 +30,11 @@ void RunHandler(GeneralErrorHandler &errors, const std::function<void()> &handle
         qWarning().noquote() << text;
     }
 }
+
+QString ShownText(const QString &text)
+{
+    constexpr qsizetype shownChars = 65536; // no node reply comes near it
+    if (text.size() <= shownChars)
+        return text;
+    return text.left(shownChars) + QStringLiteral("… (%1 more characters not shown)").arg(text.size() - shownChars);
+}

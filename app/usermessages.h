@@ -22,6 +22,10 @@ public:
     virtual void ShowException(const QString &text) = 0;
 };
 
+// A text as a box or a wrapping memo shows it: whole up to 65 536 characters, else that much and
+// a note of the rest. Laying out a hostile node's megabytes of one line held the window for minutes.
+QString ShownText(const QString &text);
+
 // Runs one event handler: any failure that leaves it goes to the general error handler,
 // with secret phrases redacted, and never crosses the event loop.
 void RunHandler(GeneralErrorHandler &errors, const std::function<void()> &handler);

@@ -9,6 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
+
 QString IssueAssetUrl(const QString &myHttp, const QString &secretPhrase, const IssueAssetFields &fields)
 {
     return NodeQuery(u"issueAsset"_s)
@@ -80,7 +81,7 @@ void TransferAsset(HttpClient &http, const QString &myHttp, const QString &secre
 {
     const QString url = TransferAssetUrl(myHttp, secretPhrase, fields);
     RunRequestStep(http, url, LeftoverConnectionFor(u"transferAsset"_s), [&](const QString &replyText) {
-        setMemo(RedactSecrets(replyText));
+        setMemo(ShownText(RedactSecrets(replyText))); // the memo wraps: a long line costs minutes
         const CheckedReply reply = CheckReply(replyText);
         switch (reply.outcome) {
         case ReplyOutcome::NoObject:

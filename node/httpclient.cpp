@@ -20,6 +20,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::chrono::milliseconds readTimeoutCeiling{0};
+
+std::chrono::milliseconds cappedReadTimeout(std::chrono::milliseconds timeout)
+{
+    if (readTimeoutCeiling.count() > 0 && (timeout.count() == 0 || timeout > readTimeoutCeiling))
+        return readTimeoutCeiling;
+    return timeout;
+}
+
 struct SlistDeleter
 {
     void operator()(curl_slist *list) const noexcept { curl_slist_free_all(list); }
@@ -170,6 +179,11 @@ QByteArray charsetOf(const QByteArray &contentType)
 }
 
 } // namespace
+
+void SetReadTimeoutCeiling(std::chrono::milliseconds ceiling)
+{
+    readTimeoutCeiling = ceiling;
+}
 
 QString HttpStatusFailure(long status, const QByteArray &statusLine)
 {
@@ -329,7 +343,8 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     Transfer transfer;
     transfer.maxBytes = MaxReplyBytes;
     transfer.statusFails = plan.statusFails;
-    ReadWatch watch{plan.readTimeout};
+    const std::chrono::milliseconds readTimeout = cappedReadTimeout(plan.readTimeout);
+    ReadWatch watch{readTimeout};
     // Copied by libcurl: the handle outlives this request, the setting may change before the next.
     curl_blob trusted{const_cast<char *>(TrustedCertificates.constData()), size_t(TrustedCertificates.size()),
                       CURL_BLOB_COPY};
@@ -356,7 +371,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     } else {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
-    if (plan.readTimeout.count() > 0) {
+    if (readTimeout.count() > 0) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &watchProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -382,7 +397,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     else if (result == CURLE_OK || transfer.refusedStatus)
         failure = plan.statusFails ? HttpStatusFailure(transfer.status, transfer.statusLine) : QString();
     else if (watch.expired)
-        failure = u"Read timed out: no data for %1 ms"_s.arg(plan.readTimeout.count());
+        failure = u"Read timed out: no data for %1 ms"_s.arg(readTimeout.count());
     else if (errorText[0] != '\0')
         failure = QString::fromUtf8(errorText.data());
     else

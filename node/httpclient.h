@@ -53,6 +53,10 @@ QString HttpStatusFailure(long status, const QByteArray &statusLine);
 // libcurl would cut the request at a NUL and send something else than what the caller shows.
 void RefuseUnsafeUrl(const QString &url);
 
+// Caps the read time-out of every request of the process, a limit of none (0) included: tests
+// make a silent node fail in a fraction of a second where the program waits 30 s. 0 lifts the cap.
+void SetReadTimeoutCeiling(std::chrono::milliseconds ceiling);
+
 // The reply size above which a request fails: far above any reply a node gives.
 inline constexpr qsizetype kDefaultMaxReplyBytes = qsizetype(64) * 1024 * 1024;
 

@@ -7,7 +7,7 @@ namespace testnode {
 
 namespace {
 
-constexpr std::array<std::pair<FaultMode, std::string_view>, 10> modeNames{{
+constexpr std::array<std::pair<FaultMode, std::string_view>, 12> modeNames{{
     {FaultMode::None, "none"},
     {FaultMode::Delay, "delay"},
     {FaultMode::Close, "close"},
@@ -18,6 +18,8 @@ constexpr std::array<std::pair<FaultMode, std::string_view>, 10> modeNames{{
     {FaultMode::Array, "array"},
     {FaultMode::Marker, "marker"},
     {FaultMode::Huge, "huge"},
+    {FaultMode::Types, "types"},
+    {FaultMode::Refuse, "refuse"},
 }};
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace testnode {
 
 // Ways the node can misbehave on purpose, armed through /admin/fault.
-enum class FaultMode { None, Delay, Close, Reset, Http500, NonJson, Empty, Array, Marker, Huge };
+enum class FaultMode { None, Delay, Close, Reset, Http500, NonJson, Empty, Array, Marker, Huge, Types, Refuse };
 
 std::optional<FaultMode> faultModeNamed(std::string_view name);
 std::string_view faultModeName(FaultMode mode);

@@ -249,6 +249,18 @@ void NodeServer::answerFault(const Fault &fault, const httplib::Request &request
         setApiReply(response, body);
         break;
     }
+    case FaultMode::Types:
+        // Every member a client reads from any reply, each of a type it does not expect.
+        setApiReply(response, "{\"assetIds\":7,\"askOrderIds\":\"1\",\"bidOrderIds\":{},\"transactionIds\":true,"
+                              "\"trades\":\"x\",\"asset\":[],\"account\":{},\"name\":1,\"description\":2,"
+                              "\"quantity\":\"many\",\"price\":[1],\"order\":null,\"transaction\":{},"
+                              "\"timestamp\":\"t\",\"time\":\"now\",\"sender\":[],\"recipient\":[],"
+                              "\"amount\":\"x\",\"fee\":\"x\",\"type\":\"x\",\"subtype\":{},"
+                              "\"attachment\":\"x\",\"askOrderId\":[],\"bidOrderId\":[],\"senderPublicKey\":9,\"askAccount\":[],\"bidAccount\":{},\"confirmations\":\"c\"}");
+        break;
+    case FaultMode::Refuse:
+        setApiReply(response, "{\"errorDescription\":\"Not allowed\",\"errorCode\":7}");
+        break;
     case FaultMode::None:
     case FaultMode::Delay:
         break;

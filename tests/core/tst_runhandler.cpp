@@ -29,6 +29,7 @@ private slots:
     void failuresAreShownRedacted_data();
     void failuresAreShownRedacted();
     void successShowsNothing();
+    void longTextsAreCutForShowing();
 };
 
 void TestRunHandler::redactSecrets_data()
@@ -90,6 +91,14 @@ void TestRunHandler::successShowsNothing()
     RunHandler(errors, [&] { ran = true; });
     QVERIFY(ran);
     QVERIFY(errors.shown.isEmpty());
+}
+
+void TestRunHandler::longTextsAreCutForShowing()
+{
+    const QString whole(65536, u'x');
+    QCOMPARE(ShownText(whole), whole);
+    const QString shown = ShownText(whole + QString(10 * 1024 * 1024, u'y'));
+    QCOMPARE(shown, whole + QStringLiteral("… (10485760 more characters not shown)"));
 }
 
 QTEST_APPLESS_MAIN(TestRunHandler)

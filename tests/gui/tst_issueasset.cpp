@@ -238,7 +238,7 @@ void TestIssueAsset::cancelSendsNothing()
     }));
     QCOMPARE(dialog().result(), int(QDialog::Rejected));
     QVERIFY(f.node->recordedRequests().isEmpty());
-    QCOMPARE(f.data().IdHTTP1->ReadTimeout, std::chrono::milliseconds(0));
+    QCOMPARE(f.data().IdHTTP1->ReadTimeout, std::chrono::milliseconds(30000));
 
     QString kept;
     QVERIFY(issue([&] {
