@@ -284,6 +284,9 @@ QString TestFaultMatrix::run(const QString &command)
                 return;
             }
             type(dialog, u"edtGMT"_s, QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s));
+            // The single Date reading of the count-down; the precise reading's own failures are
+            // tested with it, and its dozen timed requests would only slow every cell here.
+            TestProgram::findIn<QCheckBox>(dialog, u"chkPreciseTime"_s)->setChecked(false);
             press(dialog, u"cmdGMT"_s);
             if (command == u"network time"_s) {
                 extra = dialog.CountDown().sLastGMT.isEmpty() ? QString() : u"read"_s;
