@@ -4,6 +4,7 @@
 #include "node/common.h"
 #include "node/nxtthread.h"
 
+#include "alternating.h"
 #include "bareget.h"
 #include "demoids.h"
 #include "testnodeprocess.h"
@@ -21,9 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRequests = 1000;
-constexpr int kBlocks = 10; // the two loops take turns, so drift on a shared machine hits both alike
-
-using Clock = std::chrono::steady_clock;
+constexpr int kBlocks = 10;
 
 bool accepted(const std::string &reply)
 {
@@ -59,31 +58,16 @@ int main(int argc, char **argv)
 
     int good = 0;
     int bareGood = 0;
-    Clock::duration placeTime{};
-    Clock::duration bareTime{};
-    const auto runPlacements = [&] {
-        const auto start = Clock::now();
-        for (int i = 0; i < kRequests / kBlocks; ++i)
-            good += accepted(PlaceAskOrder(nullptr, account, asset, 1, 900, 1, 1440).toStdString()) ? 1 : 0;
-        placeTime += Clock::now() - start;
-    };
-    const auto runBare = [&] {
-        const auto start = Clock::now();
-        for (int i = 0; i < kRequests / kBlocks; ++i)
-            bareGood += accepted(BareGet(bareUrl)) ? 1 : 0;
-        bareTime += Clock::now() - start;
-    };
-    // Each loop goes first in half of the blocks, so neither inherits the other's leftovers
-    // (sockets closing, caches) more often.
-    for (int block = 0; block < kBlocks; ++block) {
-        if (block % 2 == 0) {
-            runPlacements();
-            runBare();
-        } else {
-            runBare();
-            runPlacements();
-        }
-    }
+    const auto [placeTime, bareTime] = TimeAlternating(
+        kBlocks,
+        [&] {
+            for (int i = 0; i < kRequests / kBlocks; ++i)
+                good += accepted(PlaceAskOrder(nullptr, account, asset, 1, 900, 1, 1440).toStdString()) ? 1 : 0;
+        },
+        [&] {
+            for (int i = 0; i < kRequests / kBlocks; ++i)
+                bareGood += accepted(BareGet(bareUrl)) ? 1 : 0;
+        });
     node.stop();
 
     if (good != kRequests || bareGood != kRequests) {

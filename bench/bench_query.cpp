@@ -3,6 +3,8 @@
 #include "node/httpclient.h"
 #include "node/nxtlookups.h"
 
+#include "alternating.h"
+#include "bareget.h"
 #include "testnodeprocess.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -20,28 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRequests = 1000;
-constexpr int kBlocks = 10; // the two loops take turns, so drift on a shared machine hits both alike
-
-using Clock = std::chrono::steady_clock;
-
-size_t appendToString(char *data, size_t size, size_t count, void *target)
-{
-    static_cast<std::string *>(target)->append(data, size * count);
-    return size * count;
-}
-
-std::string bareGet(const std::string &url)
-{
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    std::string body;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &appendToString);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
-    if (curl_easy_perform(curl.get()) != CURLE_OK)
-        body.clear();
-    return body;
-}
+constexpr int kBlocks = 10;
 
 } // namespace
 
@@ -72,31 +52,16 @@ int main(int argc, char **argv)
     int good = 0;
     int bareGood = 0;
     const auto countGood = [&good](const JsonReply &reply) { good += reply ? 1 : 0; };
-    Clock::duration queryTime{};
-    Clock::duration bareTime{};
-    const auto runQueries = [&] {
-        const auto start = Clock::now();
-        for (int i = 0; i < kRequests / kBlocks; ++i)
-            QueryNxtObject(http, myHttp, 1, assetId, js, countGood);
-        queryTime += Clock::now() - start;
-    };
-    const auto runBare = [&] {
-        const auto start = Clock::now();
-        for (int i = 0; i < kRequests / kBlocks; ++i)
-            bareGood += bareGet(bareUrl).empty() ? 0 : 1;
-        bareTime += Clock::now() - start;
-    };
-    // Each loop goes first in half of the blocks, so neither inherits the other's leftovers
-    // (sockets closing, caches) more often.
-    for (int block = 0; block < kBlocks; ++block) {
-        if (block % 2 == 0) {
-            runQueries();
-            runBare();
-        } else {
-            runBare();
-            runQueries();
-        }
-    }
+    const auto [queryTime, bareTime] = TimeAlternating(
+        kBlocks,
+        [&] {
+            for (int i = 0; i < kRequests / kBlocks; ++i)
+                QueryNxtObject(http, myHttp, 1, assetId, js, countGood);
+        },
+        [&] {
+            for (int i = 0; i < kRequests / kBlocks; ++i)
+                bareGood += BareGet(bareUrl).empty() ? 0 : 1;
+        });
     node.stop();
 
     if (good != kRequests || bareGood != kRequests) {

@@ -5,9 +5,9 @@
 // EJsonError and the bidcost ERangeError (the errors the views show); anything else (a crash,
 // another exception, undefined behaviour, a broken property) is a finding.
 #include "fuzztarget.h"
+#include "replyinput.h"
 
 #include "node/error.h"
-#include "node/httpclient.h"
 #include "node/jsonreply.h"
 #include "node/recordrows.h"
 #include "node/transactionrow.h"
@@ -108,17 +108,10 @@ void readRecords(const nlohmann::json &value, BidcostTotal &bidcost, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString text = DecodeReplyBody(body, QByteArrayLiteral("text/plain; charset=UTF-8"));
-    CheckedReply checked;
-    try {
-        checked = CheckReply(text);
-    } catch (const EJsonError &) {
-        return 0;
-    }
-    if (checked.outcome != ReplyOutcome::GoodReply || !checked.object)
+    const std::optional<CheckedReply> checked = CheckedReplyOf(data, size);
+    if (!checked || checked->outcome != ReplyOutcome::GoodReply || !checked->object)
         return 0; // the views read only a good reply's object
     BidcostTotal bidcost;
-    readRecords(*checked.object, bidcost, 0);
+    readRecords(*checked->object, bidcost, 0);
     return 0;
 }

@@ -4,9 +4,9 @@
 // raise the program's own error; anything else (a crash, another exception, undefined
 // behaviour) is a finding.
 #include "fuzztarget.h"
+#include "replyinput.h"
 
 #include "node/error.h"
-#include "node/httpclient.h"
 #include "node/jsonreply.h"
 #include "node/numbertext.h"
 
@@ -71,14 +71,10 @@ void readAll(const nlohmann::json &value, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString text = DecodeReplyBody(body, QByteArrayLiteral("text/plain; charset=UTF-8"));
-    CheckedReply checked;
-    try {
-        checked = CheckReply(text);
-    } catch (const EJsonError &) {
+    const std::optional<CheckedReply> reply = CheckedReplyOf(data, size);
+    if (!reply)
         return 0; // valid JSON but not an object, or a bad "errorCode": a clear error
-    }
+    const CheckedReply &checked = *reply;
     if (checked.outcome == ReplyOutcome::NoObject) {
         if (checked.object)
             fuzzPropertyFailed("a reply without an object still carries one");
