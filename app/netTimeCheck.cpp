@@ -2,7 +2,7 @@
 
 #include "app/dataNext.h"
 #include "app/datetime.h"
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 
 #include <QString>
 

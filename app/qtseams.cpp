@@ -1,6 +1,6 @@
 #include "app/qtseams.h"
 
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 
 #include <QApplication>
 #include <QMessageBox>

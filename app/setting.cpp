@@ -1,7 +1,7 @@
 #include "app/setting.h"
 
 #include "app/dataNext.h"
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 #include "app/focusmove.h"
 #include "app/labelledEdit.h"
 

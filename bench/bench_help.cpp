@@ -3,7 +3,7 @@
 // Prints "four_lines_100k: N ms" (the transform) and "four_lines_100k_command: N ms".
 #include "app/startup.h"
 #include "app/textShuffle.h"
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 #include "views/Unit_1.h"
 #include "views/memo.h"
 

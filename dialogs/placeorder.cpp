@@ -3,7 +3,7 @@
 #include "app/dataNext.h"
 #include "app/focusmove.h"
 #include "app/qtseams.h"
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 #include "views/tahoma.h"
 
 #include <QCheckBox>

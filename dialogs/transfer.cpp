@@ -1,7 +1,7 @@
 #include "dialogs/transfer.h"
 
 #include "app/dataNext.h"
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 #include "node/assetrequests.h"
 #include "views/tahoma.h"
 

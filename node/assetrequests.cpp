@@ -1,6 +1,6 @@
 #include "node/assetrequests.h"
 
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 #include "node/httpclient.h"
 #include "node/jsonreply.h"
 #include "node/nodequery.h"

@@ -1,6 +1,6 @@
 #include "node/posttest.h"
 
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 #include "node/httpclient.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 #include "node/error.h"
 #include "node/httpclient.h"
 #include "node/nodequery.h"

@@ -3,7 +3,7 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 #include "node/nodequery.h"
 #include "node/requeststep.h"
 #include "node/transactionrow.h"

@@ -1,5 +1,5 @@
 #include "node/error.h"
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 #include "node/redaction.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 
 #include <QList>
 #include <QString>

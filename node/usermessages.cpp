@@ -1,4 +1,4 @@
-#include "app/usermessages.h"
+#include "node/usermessages.h"
 
 #include "node/error.h"
 #include "node/redaction.h"
