@@ -4,6 +4,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <memory>
+
 // The seams as the running program has them: modal message boxes.
 class QtUserMessages final : public UserMessages
 {
@@ -19,7 +22,19 @@ public:
     void ShowException(const QString &text) override;
 };
 
-// Connects a signal to an event handler that runs inside RunHandler, so a failure ends the
+// The while-waiting hook of the running program: while a request waits for the node, the windows
+// take their pending repaints and the window system's events other than user input (expose,
+// resize, close). User input, timers and sockets (accessibility actions) wait for the request.
+void RepaintWhileWaiting();
+
+// Runs handler inside RunHandler. When its event is delivered while a request waits (see
+// RepaintWhileWaiting), it is posted to context instead and runs once no request waits, once
+// however often the event came (pending, shared by the calls of one connection, says so): one
+// handler never runs inside another's request.
+void RunEventHandler(QObject *context, GeneralErrorHandler &errors, const std::function<void()> &handler,
+                     const std::shared_ptr<bool> &pending);
+
+// Connects a signal to an event handler that runs inside RunEventHandler, so a failure ends the
 // handler at the general error handler and never crosses Qt's event loop. The connection
 // lives as long as both sender and receiver. With Qt::QueuedConnection the handler runs from
 // the event loop once the signalling call has returned.
@@ -29,6 +44,8 @@ QMetaObject::Connection OnEvent(Sender *sender, Signal signal, Receiver *receive
 {
     return QObject::connect(
         sender, signal, receiver,
-        [receiver, handler, &errors] { RunHandler(errors, [receiver, handler] { (receiver->*handler)(); }); },
+        [receiver, handler, &errors, pending = std::make_shared<bool>(false)] {
+            RunEventHandler(receiver, errors, [receiver, handler] { (receiver->*handler)(); }, pending);
+        },
         delivery);
 }

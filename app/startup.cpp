@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
 #include "app/dataNext.h"
+#include "app/qtseams.h"
 #include "app/setting.h"
 #include "dialogs/issueAsset.h"
 #include "dialogs/placeorder.h"
 #include "dialogs/transfer.h"
+#include "node/httpclient.h"
 #include "node/nxtthread.h"
 #include "views/Unit_1.h"
 
@@ -30,11 +32,14 @@ TProgram::TProgram(UserMessages &messages, GeneralErrorHandler &errors, const QS
     m_placeOrderFrm = std::make_unique<TPlaceOrderFrm>(services, m_form1.get());
     m_transferFrm = std::make_unique<TtransferFrm>(services, m_form1.get());
     m_form1->AttachDialogs({m_settingFrm.get(), m_issueAssetFrm.get(), m_placeOrderFrm.get(), m_transferFrm.get()});
+    // A slow node holds a command for up to its time-out: the windows repaint meanwhile.
+    SetWhileWaiting(&RepaintWhileWaiting);
 }
 
 // The forms go first, newest first; the data module, which closes the log file, goes last.
 TProgram::~TProgram()
 {
+    SetWhileWaiting({});
     m_transferFrm.reset();
     m_placeOrderFrm.reset();
     m_issueAssetFrm.reset();

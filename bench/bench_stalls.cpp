@@ -1,7 +1,11 @@
-// The longest stall of the window's event loop: the gap between two turns of the loop, seen by
-// a 1 ms timer, while "Get Assetids" lists and looks up 1000 assets, and while a placement run
-// places 100 orders through the node client object, handing control to the loop before each.
-// Prints "assetids_max_stall_ms: N ms" and "placement_max_stall_ms: N ms".
+// The longest stalls of the window's event loop while "Get Assetids" lists and looks up 1000
+// assets, while a placement run places 100 orders through the node client object (handing
+// control to the loop before each), and while one reply of a lookup is held back for a second.
+// Two gaps are measured for each: between turns that run timers (a 1 ms timer: timers and user
+// input wait for a command to end) and between turns that deliver posted events, where the
+// window takes its repaints (the only turns while a request waits).
+// Prints "NAME_max_stall_ms: N ms" and "NAME_max_paint_stall_ms: N ms" for assetids, placement
+// and slow_reply.
 #include "app/dataNext.h"
 #include "app/placementrun.h"
 #include "app/startup.h"
@@ -27,9 +31,40 @@ namespace {
 
 constexpr int kAssets = 1000;
 constexpr int kOrders = 100;
+constexpr int kHeldReplyMs = 1000;
 
-// Runs work from inside the event loop and returns the longest time between two of its turns.
-double longestStallMs(const std::function<void()> &work)
+// The longest gap between two deliveries of a posted event that posts itself again.
+class PostedBeat final : public QObject
+{
+public:
+    explicit PostedBeat(const QElapsedTimer &clock) : m_clock(clock) { post(); }
+    qint64 longest() const { return m_longest; }
+
+protected:
+    void customEvent(QEvent *) override
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+        post();
+    }
+
+private:
+    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+
+    const QElapsedTimer &m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+struct Stalls
+{
+    double timersMs = 0;
+    double paintsMs = 0;
+};
+
+// Runs work from inside the event loop and returns the longest times between two of its turns.
+Stalls longestStalls(const std::function<void()> &work)
 {
     QElapsedTimer clock;
     qint64 last = 0;
@@ -49,10 +84,17 @@ double longestStallMs(const std::function<void()> &work)
     });
     clock.start();
     beat.start();
+    PostedBeat posted(clock);
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QTest::qWait(20); // the turn after the work ends the last gap
-    return double(longest) / 1e6;
+    return {double(longest) / 1e6, double(posted.longest()) / 1e6};
+}
+
+void print(const char *name, const Stalls &stalls)
+{
+    std::printf("%s_max_stall_ms: %.1f ms\n", name, stalls.timersMs);
+    std::printf("%s_max_paint_stall_ms: %.1f ms\n", name, stalls.paintsMs);
 }
 
 class LoopHost final : public PlacementRunHost
@@ -92,7 +134,7 @@ int main(int argc, char **argv)
     program.Form1().findChild<QTabWidget *>(u"PageControl2"_s)->setCurrentIndex(0);
 
     auto *button = program.Form1().findChild<QPushButton *>(u"btnAssetIds"_s);
-    const double assetIds = longestStallMs([&] { button->click(); });
+    const Stalls assetIds = longestStalls([&] { button->click(); });
     if (program.Form1().AssetCount() < kAssets || !seams.shown().isEmpty()) {
         std::fprintf(stderr, "bench_stalls: Get Assetids did not list every asset\n");
         return 1;
@@ -101,7 +143,7 @@ int main(int argc, char **argv)
     PlacementRunner runner(data, NxtThreadRoutines(), &LocalNow);
     LoopHost host;
     std::optional<PlacementCounts> counts;
-    const double placement = longestStallMs([&] {
+    const Stalls placement = longestStalls([&] {
         counts = runner.Run({u"1"_s, u"1"_s, u"5"_s, u"1440"_s, QString::number(kOrders)}, u"8902089645724853452"_s,
                             host);
     });
@@ -109,7 +151,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_stalls: the placement run did not place every order\n");
         return 1;
     }
-    std::printf("assetids_max_stall_ms: %.0f ms\n", assetIds);
-    std::printf("placement_max_stall_ms: %.1f ms\n", placement);
+
+    // One lookup of a short list whose reply comes late, well inside the read time-out.
+    data.nMax = 2;
+    node.admin(u"/admin/fault?mode=delay&ms=%1&count=1"_s.arg(kHeldReplyMs));
+    const Stalls slowReply = longestStalls([&] { button->click(); });
+    if (!seams.shown().isEmpty()) {
+        std::fprintf(stderr, "bench_stalls: the held reply ended in an error\n");
+        return 1;
+    }
+
+    print("assetids", assetIds);
+    print("placement", placement);
+    print("slow_reply", slowReply);
     return 0;
 }

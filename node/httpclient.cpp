@@ -22,6 +22,27 @@ using Clock = std::chrono::steady_clock;
 
 std::chrono::milliseconds readTimeoutCeiling{0};
 
+// Per thread: the hook belongs to the thread whose window it keeps alive.
+thread_local std::function<void()> whileWaiting;
+thread_local std::chrono::milliseconds whileWaitingInterval{20};
+thread_local int whileWaitingDepth = 0;
+// When the hook last ran: a loop of quick requests calls it as often as one slow request does.
+thread_local std::chrono::steady_clock::time_point whileWaitingLastRun;
+
+void callWhileWaiting() noexcept
+{
+    if (!whileWaiting || whileWaitingDepth > 0)
+        return;
+    ++whileWaitingDepth;
+    try {
+        whileWaiting();
+    } catch (...) {
+        // The request goes on whatever the hook did.
+    }
+    --whileWaitingDepth;
+    whileWaitingLastRun = std::chrono::steady_clock::now();
+}
+
 std::chrono::milliseconds cappedReadTimeout(std::chrono::milliseconds timeout)
 {
     if (readTimeoutCeiling.count() > 0 && (timeout.count() == 0 || timeout > readTimeoutCeiling))
@@ -159,6 +180,39 @@ int watchProgress(void *watchPtr, curl_off_t, curl_off_t downNow, curl_off_t, cu
     return 0;
 }
 
+// How a transfer driven by driveTransfer ended.
+struct TransferEnd
+{
+    CURLcode result = CURLE_OK;
+    CURLMcode multiFailure = CURLM_OK; // libcurl could not drive the transfer at all
+};
+
+// Drives the one transfer on multi to its end. With a hook set it waits for the network in
+// slices and calls the hook whenever it has not run for its interval; libcurl's own timers
+// (connect, total, the progress callback's read watch) wake it earlier.
+TransferEnd driveTransfer(CURLM *multi)
+{
+    using namespace std::chrono;
+    const bool hooked = bool(whileWaiting) && whileWaitingDepth == 0;
+    const milliseconds slice = hooked ? std::max(whileWaitingInterval, milliseconds(1)) : milliseconds(1000);
+    for (;;) {
+        int running = 0;
+        if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK)
+            return {CURLE_OK, code};
+        int queued = 0;
+        while (const CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE)
+                return {message->data.result};
+        }
+        if (hooked && Clock::now() - whileWaitingLastRun >= slice)
+            callWhileWaiting();
+        const auto untilHook = hooked ? duration_cast<milliseconds>(whileWaitingLastRun + slice - Clock::now()) : slice;
+        const int waitMs = int(std::clamp(untilHook, milliseconds(1), slice).count());
+        if (const CURLMcode code = curl_multi_poll(multi, nullptr, 0, waitMs, nullptr); code != CURLM_OK)
+            return {CURLE_OK, code};
+    }
+}
+
 // Runs for every reply: reads the parameters in place rather than splitting and copying them.
 QByteArray charsetOf(const QByteArray &contentType)
 {
@@ -183,6 +237,17 @@ QByteArray charsetOf(const QByteArray &contentType)
 void SetReadTimeoutCeiling(std::chrono::milliseconds ceiling)
 {
     readTimeoutCeiling = ceiling;
+}
+
+void SetWhileWaiting(std::function<void()> hook, std::chrono::milliseconds interval)
+{
+    whileWaiting = std::move(hook);
+    whileWaitingInterval = interval;
+}
+
+bool InsideWhileWaiting()
+{
+    return whileWaitingDepth > 0;
 }
 
 QString HttpStatusFailure(long status, const QByteArray &statusLine)
@@ -242,10 +307,26 @@ QString DecodeReplyBody(const QByteArray &body, const QByteArray &contentType)
     return decoder.decode(body);
 }
 
-void HttpClient::CurlHandleDeleter::operator()(void *handle) const noexcept
+// One easy handle in a multi handle of its own: the multi interface lets a request wait in
+// slices. After a transfer the easy handle stays in the multi handle until the next one, so that
+// libcurl can still name the connection the transfer left open.
+struct HttpClient::Session
 {
-    curl_easy_cleanup(handle);
-}
+    Session() = default;
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+    ~Session()
+    {
+        if (attached)
+            curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi);
+    }
+
+    CURLM *multi = curl_multi_init();
+    CURL *easy = curl_easy_init();
+    bool attached = false;
+};
 
 HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
@@ -284,17 +365,17 @@ QString HttpClient::ReplyHeader(HttpMethod method, const QString &url, const QBy
     plan.statusFails = false;
     Perform(plan);
     curl_header *header = nullptr;
-    if (curl_easy_header(m_handle.get(), headerName.constData(), 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+    if (curl_easy_header(m_session->easy, headerName.constData(), 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
         return {};
     return QString::fromLatin1(header->value);
 }
 
 bool HttpClient::Connected() const
 {
-    if (!m_handle || m_connectionClosed)
+    if (!m_session || m_connectionClosed)
         return false;
     curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(m_handle.get(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK)
+    if (curl_easy_getinfo(m_session->easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK)
         return false;
     return socket != CURL_SOCKET_BAD;
 }
@@ -305,7 +386,7 @@ bool HttpClient::Connected() const
 void HttpClient::Disconnect()
 {
     curl_socket_t socket = CURL_SOCKET_BAD;
-    if (m_handle && curl_easy_getinfo(m_handle.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK
+    if (m_session && curl_easy_getinfo(m_session->easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK
         && socket != CURL_SOCKET_BAD)
         ::shutdown(socket, SHUT_RDWR);
     m_connectionClosed = true;
@@ -313,12 +394,20 @@ void HttpClient::Disconnect()
 
 HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
 {
-    if (!m_handle) {
-        m_handle.reset(curl_easy_init());
-        if (!m_handle)
+    if (m_busy)
+        throw EHttpError(u"The connection is waiting for another reply; the request was not sent"_s);
+    if (!m_session) {
+        auto session = std::make_unique<Session>();
+        if (!session->multi || !session->easy)
             throw EHttpError(u"libcurl could not make a request handle"_s);
+        m_session = std::move(session);
     }
-    CURL *curl = m_handle.get();
+    CURL *curl = m_session->easy;
+    CURLM *multi = m_session->multi;
+    if (m_session->attached) {
+        curl_multi_remove_handle(multi, curl);
+        m_session->attached = false;
+    }
     m_connectionClosed = false;
 
     HeaderList headers;
@@ -379,7 +468,16 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
     }
 
-    const CURLcode result = curl_easy_perform(curl);
+    TransferEnd end;
+    if (const CURLMcode code = curl_multi_add_handle(multi, curl); code != CURLM_OK) {
+        end.multiFailure = code;
+    } else {
+        m_session->attached = true;
+        m_busy = true;
+        end = driveTransfer(multi);
+        m_busy = false;
+    }
+    const CURLcode result = end.result;
 
     // Nothing below may point into this frame once it is gone.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
@@ -390,7 +488,9 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, static_cast<void *>(nullptr));
 
     QString failure;
-    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+    if (end.multiFailure != CURLM_OK)
+        failure = QString::fromUtf8(curl_multi_strerror(end.multiFailure));
+    else if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         failure = u"The reply is larger than %1; the request was stopped"_s.arg(sizeText(MaxReplyBytes));
     else if (transfer.outOfMemory)
         failure = u"Out of memory while receiving the reply; the request was stopped"_s;
@@ -404,7 +504,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
         failure = QString::fromUtf8(curl_easy_strerror(result));
     if (!failure.isEmpty()) {
         // Whatever state the handle and its connection were left in, the next request starts afresh.
-        m_handle.reset();
+        m_session.reset();
         throw EHttpError(RedactSecrets(failure));
     }
 

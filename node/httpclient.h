@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // Options of the client's option set. The client builds no form bodies of its own, so the one
@@ -57,15 +58,25 @@ void RefuseUnsafeUrl(const QString &url);
 // make a silent node fail in a fraction of a second where the program waits 30 s. 0 lifts the cap.
 void SetReadTimeoutCeiling(std::chrono::milliseconds ceiling);
 
+// Runs hook about every interval while a request of any client waits for the network, on the
+// thread that made the request: the window repaints through it while a node is slow. The hook
+// must not throw; a request it makes on the waiting client is refused with EHttpError, one on
+// another client gets no hook of its own. An empty hook (the default) waits without interruption.
+void SetWhileWaiting(std::function<void()> hook,
+                     std::chrono::milliseconds interval = std::chrono::milliseconds(20));
+
+// True while the while-waiting hook runs: whatever it lets happen runs inside a request.
+bool InsideWhileWaiting();
+
 // The reply size above which a request fails: far above any reply a node gives.
 inline constexpr qsizetype kDefaultMaxReplyBytes = qsizetype(64) * 1024 * 1024;
 
 // A blocking HTTP client. Its settings stay on the object until changed. No cookies, no redirects
 // followed, no proxy; plain http unless AllowHttps (the peer's certificate is verified).
 // The read time-out counts the time in which not a single byte moved in either direction; when it
-// runs out the request fails. libcurl's progress callback watches it, so a request may run up to
-// about a second past it. A connection left open by a request is kept for the next one until
-// Disconnect() closes it.
+// runs out the request fails. A connection left open by a request is kept for the next one until
+// Disconnect() closes it. One request at a time: a second one while the first waits (from the
+// while-waiting hook) raises EHttpError and leaves the first alone.
 // Failures raise EHttpError (secret phrases redacted): libcurl's text, the status line of an
 // HTTP status that brings no reply (see HttpStatusFailure), a reply above MaxReplyBytes, a URL
 // with a control character (nothing sent). After any failure the next request starts afresh on
@@ -110,12 +121,10 @@ private:
     };
     Reply Perform(const HttpRequestPlan &plan);
 
-    struct CurlHandleDeleter
-    {
-        void operator()(void *handle) const noexcept;
-    };
-    std::unique_ptr<void, CurlHandleDeleter> m_handle; // kept between requests for its connection
-    bool m_connectionClosed = false;                    // by Disconnect, since the last request
+    struct Session; // libcurl's handles, kept between requests for their connection
+    std::unique_ptr<Session> m_session;
+    bool m_connectionClosed = false; // by Disconnect, since the last request
+    bool m_busy = false;             // a request is under way
 };
 
 // The reply body as text: decoded by the charset parameter of contentType (the reply's

@@ -51,6 +51,7 @@ private slots:
     void postSendsItsBody();
     void errorStatusRaises();
     void silentNodeRunsIntoReadTimeout();
+    void whileWaitingHookRunsAndRefusesReentry();
     void refusedConnectionRaises();
     void keptConnectionAndDisconnect();
     void disconnectedConnectionsDoNotPileUp();
@@ -77,6 +78,7 @@ void TestHttpClient::initTestCase()
 
 void TestHttpClient::cleanup()
 {
+    SetWhileWaiting({});
     m_node.admin(u"/admin/fault?mode=none"_s);
     m_node.clearRecord();
 }
@@ -204,6 +206,36 @@ void TestHttpClient::silentNodeRunsIntoReadTimeout()
     } catch (const EHttpError &e) {
         QVERIFY2(e.message().contains(u"timed out"_s), qPrintable(e.message()));
     }
+}
+
+// While a slow reply is awaited the hook runs again and again. A request it makes on the waiting
+// client is refused without disturbing the one under way; another client's request goes through
+// and calls no hook of its own.
+void TestHttpClient::whileWaitingHookRunsAndRefusesReentry()
+{
+    const QString url = m_node.baseUrl() + u"/nxt?requestType=getTime"_s;
+    HttpClient waiting;
+    HttpClient other;
+    int calls = 0;
+    QString refused;
+    QString otherReply;
+    SetWhileWaiting([&] {
+        if (++calls != 2)
+            return;
+        try {
+            waiting.Get(url);
+        } catch (const EHttpError &e) {
+            refused = e.message();
+        }
+        otherReply = other.Get(url);
+    }, 10ms);
+    m_node.admin(u"/admin/fault?mode=delay&ms=400&count=1"_s);
+    QVERIFY(waiting.Get(url).contains(u"time"_s));
+    QVERIFY2(calls >= 5, qPrintable(QString::number(calls)));
+    QCOMPARE(refused, u"The connection is waiting for another reply; the request was not sent"_s);
+    QVERIFY(otherReply.contains(u"time"_s));
+    QVERIFY(waiting.Connected());
+    QCOMPARE(m_node.recordedRequests().size(), 2); // the slow one and the other client's
 }
 
 void TestHttpClient::refusedConnectionRaises()

@@ -14,6 +14,7 @@
 #include "node/httpclient.h"
 #include "node/nxtthread.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -23,6 +24,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -52,6 +54,29 @@ const QStringList kCommands{u"Get Assetids"_s,       u"Refresh Ask"_s,        u"
                             u"Transactions"_s,       u"Place Order at once"_s, u"Place Order timed"_s,
                             u"Issue Asset"_s,        u"Answer-Transfer"_s,    u"Button1 (POST)"_s,
                             u"network time"_s};
+
+// Calls seen for each event of one type that reaches watched.
+class EventCounter final : public QObject
+{
+public:
+    EventCounter(QObject *watched, QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 QString shortText(QString text, int length)
 {
@@ -388,20 +413,56 @@ void TestFaultMatrix::commandSurvivesFault()
         QVERIFY2(healthy.contains(u"1 succeed trans 0 failed"_s), qPrintable(healthy));
 }
 
-// The node goes silent after the third asset's details: the loop ends with the time-out's error,
-// the rows that arrived stay, nothing after them is written.
+// The node goes silent after the third asset's details. While the request waits the window
+// repaints, and the Setting tool button, pressed meanwhile through its accessibility action, opens
+// its dialog only once the loop is over. The loop ends with the time-out's error; the rows that
+// arrived stay, nothing after them is written.
 void TestFaultMatrix::nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut()
 {
     pointAll(f.node->baseUrl(), false);
     f.data().nMax = 6;
     TStringGrid *grid = f.grid(u"sGrid"_s);
-    const auto armed = connect(grid->model(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &cell) {
-        if (cell.row() == 2 && cell.column() == 3) // row 3 (the header is row 0) has its last detail
-            f.node->admin(u"/admin/fault?mode=delay&ms=%1"_s.arg(kSlowReplyMs));
+    f.app->find<QTabWidget>(u"PageControl2"_s)->setCurrentIndex(0); // the asset grid in sight
+    bool looping = true;
+    bool silent = false;
+    int paintsWhileSilent = 0;
+    EventCounter paints(grid->viewport(), QEvent::Paint, [&] {
+        if (silent && looping)
+            ++paintsWhileSilent;
     });
+    const auto armed = connect(grid->model(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &cell) {
+        if (cell.row() != 2 || cell.column() != 3) // row 3 (the header is row 0) has its last detail
+            return;
+        f.node->admin(u"/admin/fault?mode=delay&ms=%1"_s.arg(kSlowReplyMs));
+        // Delivered by the first turn of the window's events, which comes inside the silent request.
+        QMetaObject::invokeMethod(
+            this, [&] {
+                silent = true;
+                grid->viewport()->update();
+                QAccessible::queryAccessibleInterface(f.form().findChild<QToolButton *>(u"btnArrange"_s))
+                    ->actionInterface()
+                    ->doAction(QAccessibleActionInterface::pressAction());
+            },
+            Qt::QueuedConnection);
+    });
+    // Closes any modal dialog at once and notes whether the loop was still running then.
+    QStringList dialogsDuringLoop, dialogsAfterLoop;
+    QTimer closer;
+    closer.setInterval(0);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            (looping ? dialogsDuringLoop : dialogsAfterLoop) << open->objectName();
+            open->reject();
+        }
+    });
+    closer.start();
     f.click(u"btnAssetIds"_s);
+    looping = false;
     disconnect(armed);
     f.node->admin(u"/admin/fault?mode=none"_s);
+    QTRY_COMPARE(dialogsAfterLoop, QStringList{u"SettingFrm"_s});
+    QCOMPARE(dialogsDuringLoop, QStringList());
+    QVERIFY2(paintsWhileSilent > 0, "the grid did not repaint while the node was silent");
     QCOMPARE(f.app->seams.shown(),
              (QList<CapturingSeams::Shown>{{CapturingSeams::Kind::Message, u"error: js not assigned!"_s},
                                            {CapturingSeams::Kind::Error,
