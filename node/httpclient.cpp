@@ -27,7 +27,7 @@ thread_local std::function<void()> whileWaiting;
 thread_local std::chrono::milliseconds whileWaitingInterval{20};
 thread_local int whileWaitingDepth = 0;
 // When the hook last ran: a loop of quick requests calls it as often as one slow request does.
-thread_local std::chrono::steady_clock::time_point whileWaitingLastRun;
+thread_local Clock::time_point whileWaitingLastRun;
 
 void callWhileWaiting() noexcept
 {
@@ -40,7 +40,7 @@ void callWhileWaiting() noexcept
         // The request goes on whatever the hook did.
     }
     --whileWaitingDepth;
-    whileWaitingLastRun = std::chrono::steady_clock::now();
+    whileWaitingLastRun = Clock::now();
 }
 
 std::chrono::milliseconds cappedReadTimeout(std::chrono::milliseconds timeout)
@@ -204,10 +204,13 @@ TransferEnd driveTransfer(CURLM *multi)
             if (message->msg == CURLMSG_DONE)
                 return {message->data.result};
         }
-        if (hooked && Clock::now() - whileWaitingLastRun >= slice)
-            callWhileWaiting();
-        const auto untilHook = hooked ? duration_cast<milliseconds>(whileWaitingLastRun + slice - Clock::now()) : slice;
-        const int waitMs = int(std::clamp(untilHook, milliseconds(1), slice).count());
+        milliseconds wait = slice;
+        if (hooked) {
+            if (Clock::now() - whileWaitingLastRun >= slice)
+                callWhileWaiting();
+            wait = duration_cast<milliseconds>(whileWaitingLastRun + slice - Clock::now());
+        }
+        const int waitMs = int(std::clamp(wait, milliseconds(1), slice).count());
         if (const CURLMcode code = curl_multi_poll(multi, nullptr, 0, waitMs, nullptr); code != CURLM_OK)
             return {CURLE_OK, code};
     }
