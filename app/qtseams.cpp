@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -40,34 +41,34 @@ void RepaintWhileWaiting()
 
 namespace {
 
-// Posts handler to context, to run once no request waits; *pending says it is still wanted.
-void postHandler(QObject *context, GeneralErrorHandler &errors, const std::function<void()> &handler,
-                 const std::shared_ptr<bool> &pending)
+// Runs work now, or when a request waits posts it to context; *pending says a post is under way.
+void runOutsideWaits(QObject *context, const std::function<void()> &work, const std::shared_ptr<bool> &pending)
 {
+    // A window that has gone takes no commands, as a click on it would not reach it: a press
+    // that comes after the dialog's OK closed it (over the accessibility bus, a press is a click
+    // 100 ms later) must not act again.
+    if (const auto *widget = qobject_cast<QWidget *>(context); widget && !widget->isVisible())
+        return;
+    if (!InsideWhileWaiting()) {
+        *pending = false; // a post under way is spent by this run
+        work();
+        return;
+    }
+    if (std::exchange(*pending, true))
+        return;
     QMetaObject::invokeMethod(
-        context, [context, &errors, handler, pending] {
-            if (!*pending)
-                return; // the handler ran in between, for a later event
-            if (InsideWhileWaiting()) {
-                postHandler(context, errors, handler, pending); // comes round after every hook
-                return;
-            }
-            *pending = false;
-            RunHandler(errors, handler);
+        context, [context, work, pending] {
+            if (std::exchange(*pending, false)) // else it ran in between, for a later call
+                runOutsideWaits(context, work, pending);
         },
         Qt::QueuedConnection);
 }
 
 } // namespace
 
-void RunEventHandler(QObject *context, GeneralErrorHandler &errors, const std::function<void()> &handler,
-                     const std::shared_ptr<bool> &pending)
+std::function<void()> OutsideWaits(QObject *context, std::function<void()> work)
 {
-    if (InsideWhileWaiting()) {
-        if (!std::exchange(*pending, true))
-            postHandler(context, errors, handler, pending);
-        return;
-    }
-    *pending = false;
-    RunHandler(errors, handler);
+    return [context, work = std::move(work), pending = std::make_shared<bool>(false)] {
+        runOutsideWaits(context, work, pending);
+    };
 }

@@ -5,7 +5,6 @@
 #include <QObject>
 
 #include <functional>
-#include <memory>
 
 // The seams as the running program has them: modal message boxes.
 class QtUserMessages final : public UserMessages
@@ -24,18 +23,19 @@ public:
 
 // The while-waiting hook of the running program: while a request waits for the node, the windows
 // take their pending repaints and the window system's events other than user input (expose,
-// resize, close). User input, timers and sockets (accessibility actions) wait for the request.
+// resize, close). User input and timers wait for the request to end; handlers that other events
+// reach (posted calls, the accessibility bus) are held back by OutsideWaits.
 void RepaintWhileWaiting();
 
-// Runs handler inside RunHandler. When its event is delivered while a request waits (see
-// RepaintWhileWaiting), it is posted to context instead and runs once no request waits, once
-// however often the event came (pending, shared by the calls of one connection, says so): one
-// handler never runs inside another's request.
-void RunEventHandler(QObject *context, GeneralErrorHandler &errors, const std::function<void()> &handler,
-                     const std::shared_ptr<bool> &pending);
+// A slot that runs work from the event loop but never inside a request's wait (see
+// RepaintWhileWaiting): called while a request waits, it posts work to context, to run once no
+// request waits, and once however often it was called meanwhile. Work for a widget that is not
+// shown when its turn comes is dropped. One handler never runs inside another's request, whether
+// its event came as a posted call or over the accessibility bus.
+std::function<void()> OutsideWaits(QObject *context, std::function<void()> work);
 
-// Connects a signal to an event handler that runs inside RunEventHandler, so a failure ends the
-// handler at the general error handler and never crosses Qt's event loop. The connection
+// Connects a signal to an event handler that runs inside RunHandler and OutsideWaits, so a failure
+// ends the handler at the general error handler and never crosses Qt's event loop. The connection
 // lives as long as both sender and receiver. With Qt::QueuedConnection the handler runs from
 // the event loop once the signalling call has returned.
 template <typename Sender, typename Signal, typename Receiver>
@@ -44,8 +44,6 @@ QMetaObject::Connection OnEvent(Sender *sender, Signal signal, Receiver *receive
 {
     return QObject::connect(
         sender, signal, receiver,
-        [receiver, handler, &errors, pending = std::make_shared<bool>(false)] {
-            RunEventHandler(receiver, errors, [receiver, handler] { (receiver->*handler)(); }, pending);
-        },
+        OutsideWaits(receiver, [receiver, handler, &errors] { RunHandler(errors, [receiver, handler] { (receiver->*handler)(); }); }),
         delivery);
 }

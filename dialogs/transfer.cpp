@@ -1,6 +1,7 @@
 #include "dialogs/transfer.h"
 
 #include "app/dataNext.h"
+#include "app/qtseams.h"
 #include "node/usermessages.h"
 #include "node/assetrequests.h"
 #include "views/tahoma.h"
@@ -41,10 +42,10 @@ TtransferFrm::TtransferFrm(const TFormServices &services, QWidget *parent)
     cmdCancel->setObjectName(u"cmdCancel"_s);
     cmdCancel->setGeometry(186, 280, 75, 25);
     // The dialog closes once the outcome has been shown, whatever it was.
-    connect(cmdOk, &QPushButton::clicked, this, [this] {
-        RunHandler(m_services.Errors, [this] { cmdOkClick(); });
-        accept();
-    });
+    connect(cmdOk, &QPushButton::clicked, this, OutsideWaits(this, [this] {
+                RunHandler(m_services.Errors, [this] { cmdOkClick(); });
+                accept();
+            }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

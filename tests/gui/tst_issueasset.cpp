@@ -6,6 +6,7 @@
 #include "marketviews.h"
 #include "node/httpclient.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -35,6 +36,7 @@ private slots:
     void nodeStoppedShowsNoObjectThenTheFailure();
     void settingsStayOnTheSharedClient();
     void cancelSendsNothing();
+    void okPressedAgainWhileWaitingIssuesOnce();
     void networkTimeCheck();
     void networkTimeCheckWithoutServer();
 
@@ -228,6 +230,29 @@ void TestIssueAsset::settingsStayOnTheSharedClient()
     QCOMPARE(headers[u"User-Agent"_s].toString(), IssueUserAgent);
     QCOMPARE(headers[u"Content-Type"_s].toString(), u"text/xml; charset=utf-8"_s);
     QCOMPARE(headers[u"Content-Encoding"_s].toString(), u"utf-8"_s);
+}
+
+// A second press of OK that arrives over the accessibility bus while the first one's request
+// waits on a slow node is held back, and dropped once the first has closed the dialog.
+void TestIssueAsset::okPressedAgainWhileWaitingIssuesOnce()
+{
+    f.node->admin(u"/admin/fault?mode=delay&ms=400&count=1"_s);
+    bool pressedWhileWaiting = false;
+    QVERIFY(issue([&] {
+        QMetaObject::invokeMethod(
+            this, [&] {
+                pressedWhileWaiting = InsideWhileWaiting();
+                QAccessible::queryAccessibleInterface(control<QPushButton>(u"cmdOk"_s))
+                    ->actionInterface()
+                    ->doAction(QAccessibleActionInterface::pressAction());
+            },
+            Qt::QueuedConnection);
+        press(u"cmdOk"_s);
+    }));
+    QVERIFY(pressedWhileWaiting);
+    QTest::qWait(50); // any press still posted has its turn
+    QCOMPARE(f.node->recordedApiRequests(u"issueAsset"_s).size(), 1);
+    QCOMPARE(f.app->seams.shown().size(), 1);
 }
 
 void TestIssueAsset::cancelSendsNothing()
