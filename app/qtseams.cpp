@@ -33,7 +33,8 @@ void QtGeneralErrorHandler::ShowException(const QString &text)
 
 void RepaintWhileWaiting()
 {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() != application->thread())
         return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
                                     | QEventLoop::X11ExcludeTimers);
