@@ -109,15 +109,14 @@ size_t takeHeader(char *data, size_t size, size_t count, void *transferPtr)
     const size_t length = size * count;
     const std::string_view line(data, length);
     try {
-        if (line.substr(0, 5) == "HTTP/") {
+        const ReplyHeaderLine reading = ReadReplyHeaderLine(line);
+        if (reading.isStatusLine) {
             transfer.statusLine = QByteArray(data, qsizetype(std::min<size_t>(length, 200)));
-            const size_t blank = line.find(' ');
-            transfer.status = blank == std::string_view::npos ? 0 : leadingNumber(line.substr(blank + 1));
-        } else if (length > 15 && strncasecmp(data, "content-length:", 15) == 0 && bringsReply(transfer.status)) {
+            transfer.status = reading.status;
+        } else if (reading.contentLength > 0 && reading.contentLength <= transfer.maxBytes
+                   && bringsReply(transfer.status)) {
             // One allocation of the announced size rather than a series of doublings.
-            const long long announced = leadingNumber(line.substr(15));
-            if (announced > 0 && announced <= transfer.maxBytes)
-                transfer.body.reserve(qsizetype(announced));
+            transfer.body.reserve(qsizetype(reading.contentLength));
         }
     } catch (...) {
         transfer.outOfMemory = true;
@@ -236,6 +235,19 @@ QByteArray charsetOf(const QByteArray &contentType)
 }
 
 } // namespace
+
+ReplyHeaderLine ReadReplyHeaderLine(std::string_view line)
+{
+    ReplyHeaderLine reading;
+    if (line.substr(0, 5) == "HTTP/") {
+        reading.isStatusLine = true;
+        const size_t blank = line.find(' ');
+        reading.status = blank == std::string_view::npos ? 0 : long(leadingNumber(line.substr(blank + 1)));
+    } else if (line.size() > 15 && strncasecmp(line.data(), "content-length:", 15) == 0) {
+        reading.contentLength = leadingNumber(line.substr(15));
+    }
+    return reading;
+}
 
 void SetReadTimeoutCeiling(std::chrono::milliseconds ceiling)
 {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 // Options of the client's option set. The client builds no form bodies of its own, so the one
 // option only records the state the forms expect (it is set at start, the issue command clears it).
@@ -49,6 +50,18 @@ HttpRequestPlan PlanRequest(const HttpRequestSettings &settings, std::chrono::mi
 // other than 204, 205 and 206 (no content, or not the whole of it). Every 1xx that ends a request,
 // every 3xx (redirects are not followed), 4xx and 5xx is a failure.
 QString HttpStatusFailure(long status, const QByteArray &statusLine);
+
+// What one header line of a reply says, read in place (it runs for every header line):
+// a status line ("HTTP/" first) gives its status code, 0 when none follows the first blank;
+// a Content-Length line gives the size it announces. Numbers are the leading digits after
+// any blanks, capped far above any status or size; -1 stands for no Content-Length.
+struct ReplyHeaderLine
+{
+    bool isStatusLine = false;
+    long status = 0;
+    long long contentLength = -1;
+};
+ReplyHeaderLine ReadReplyHeaderLine(std::string_view line);
 
 // Raises EHttpError when url holds a control character (U+0000 to U+001F, U+007F to U+009F):
 // libcurl would cut the request at a NUL and send something else than what the caller shows.
