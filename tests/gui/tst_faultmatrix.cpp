@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTemporaryFile>
@@ -420,6 +421,10 @@ void TestFaultMatrix::commandSurvivesFault()
 void TestFaultMatrix::nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut()
 {
     pointAll(f.node->baseUrl(), false);
+    // A wait long enough for several turns of the window's events even on a loaded machine.
+    constexpr auto silentWait = 1000ms;
+    SetReadTimeoutCeiling(silentWait);
+    const auto restoreCeiling = qScopeGuard([] { SetReadTimeoutCeiling(kReadTimeout); });
     f.data().nMax = 6;
     TStringGrid *grid = f.grid(u"sGrid"_s);
     f.app->find<QTabWidget>(u"PageControl2"_s)->setCurrentIndex(0); // the asset grid in sight
@@ -466,7 +471,7 @@ void TestFaultMatrix::nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut()
     QCOMPARE(f.app->seams.shown(),
              (QList<CapturingSeams::Shown>{{CapturingSeams::Kind::Message, u"error: js not assigned!"_s},
                                            {CapturingSeams::Kind::Error,
-                                            u"Read timed out: no data for %1 ms"_s.arg(kReadTimeout.count())}}));
+                                            u"Read timed out: no data for %1 ms"_s.arg(silentWait.count())}}));
     for (int row = 1; row <= 3; ++row)
         QVERIFY(!grid->Cells(1, row).isEmpty());
     QVERIFY(grid->Cells(1, 4).isEmpty());
