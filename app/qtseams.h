@@ -44,6 +44,9 @@ QMetaObject::Connection OnEvent(Sender *sender, Signal signal, Receiver *receive
 {
     return QObject::connect(
         sender, signal, receiver,
-        OutsideWaits(receiver, [receiver, handler, &errors] { RunHandler(errors, [receiver, handler] { (receiver->*handler)(); }); }),
+        OutsideWaits(receiver,
+                     [receiver, handler, &errors] {
+                         RunHandler(errors, [receiver, handler] { (receiver->*handler)(); });
+                     }),
         delivery);
 }
