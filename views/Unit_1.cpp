@@ -3,6 +3,7 @@
 #include "app/dataNext.h"
 #include "node/usermessages.h"
 #include "node/error.h"
+#include "node/httpclient.h"
 #include "node/redaction.h"
 #include "app/qtseams.h"
 #include "views/idcolumn.h"
@@ -11,6 +12,7 @@
 #include "views/tahoma.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -134,6 +136,17 @@ TForm1::TForm1(UserMessages &messages, GeneralErrorHandler &errors, QWidget *par
     layout->addWidget(PageControl2, 1);
 
     FormCreate();
+    m_closeAfterCommand = OutsideWaits(this, [this] { close(); });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (InsideWhileWaiting()) {
+        event->ignore();
+        m_closeAfterCommand();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 TForm1::~TForm1() = default;

@@ -116,6 +116,11 @@ public:
 signals:
     void tradesLoaded();
 
+protected:
+    // A close asked for while a command waits on the node takes effect once the command is over,
+    // as the place-order dialog's close waits for its run.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     struct ToolButtonDef;
     struct CommandDef;
@@ -162,6 +167,7 @@ private:
     TForm1Dialogs m_dialogs;
     FileChooser m_chooseFile;  // none: the open-file dialog OpenDialog1
     QString m_postTestUrl;     // empty: the node on this machine
+    std::function<void()> m_closeAfterCommand;
 
     QToolBar *ToolBar1 = nullptr;
     QToolButton *btnTelReser = nullptr;

@@ -107,6 +107,7 @@ private slots:
     void commandSurvivesFault_data();
     void commandSurvivesFault();
     void nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut();
+    void closeAskedForDuringAWaitClosesAfterTheCommand();
     void secretPhraseOnlyInTheRequest();
     void typedTextReachesTheNodeAsTyped_data();
     void typedTextReachesTheNodeAsTyped();
@@ -476,6 +477,30 @@ void TestFaultMatrix::nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut()
         QVERIFY(!grid->Cells(1, row).isEmpty());
     QVERIFY(grid->Cells(1, 4).isEmpty());
     QVERIFY(!grid->Cells(0, 12).isEmpty()); // the id list stays whole
+}
+
+// A close of the main window that arrives while a command waits on a slow node leaves the
+// window up until the command is over, then closes it.
+void TestFaultMatrix::closeAskedForDuringAWaitClosesAfterTheCommand()
+{
+    pointAll(f.node->baseUrl(), false);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const auto restoreQuit = qScopeGuard([] { QApplication::setQuitOnLastWindowClosed(true); });
+    f.node->admin(u"/admin/fault?mode=delay&ms=200&count=1"_s); // the id list comes late
+    bool closedWhileWaiting = true;
+    QMetaObject::invokeMethod(
+        this, [&] {
+            QVERIFY(InsideWhileWaiting());
+            f.form().close();
+            closedWhileWaiting = !f.form().isVisible();
+        },
+        Qt::QueuedConnection);
+    f.click(u"btnAssetIds"_s);
+    QVERIFY(!closedWhileWaiting);
+    QVERIFY(f.form().isVisible());
+    QCOMPARE(f.form().AssetCount(), 12); // the command ran to its end
+    QVERIFY(f.app->seams.shown().isEmpty());
+    QTRY_VERIFY(!f.form().isVisible());
 }
 
 namespace {
