@@ -486,6 +486,7 @@ void TestFaultMatrix::closeAskedForDuringAWaitClosesAfterTheCommand()
     pointAll(f.node->baseUrl(), false);
     QApplication::setQuitOnLastWindowClosed(false);
     const auto restoreQuit = qScopeGuard([] { QApplication::setQuitOnLastWindowClosed(true); });
+    const qsizetype assets = f.api(u"requestType=getAssetIds"_s)[u"assetIds"_s].toArray().size();
     f.node->admin(u"/admin/fault?mode=delay&ms=200&count=1"_s); // the id list comes late
     bool closedWhileWaiting = true;
     QMetaObject::invokeMethod(
@@ -498,7 +499,7 @@ void TestFaultMatrix::closeAskedForDuringAWaitClosesAfterTheCommand()
     f.click(u"btnAssetIds"_s);
     QVERIFY(!closedWhileWaiting);
     QVERIFY(f.form().isVisible());
-    QCOMPARE(f.form().AssetCount(), 12); // the command ran to its end
+    QCOMPARE(f.form().AssetCount(), assets); // the command ran to its end
     QVERIFY(f.app->seams.shown().isEmpty());
     QTRY_VERIFY(!f.form().isVisible());
 }
