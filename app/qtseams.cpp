@@ -4,6 +4,7 @@
 #include "node/usermessages.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QThread>
 
@@ -72,4 +73,13 @@ std::function<void()> OutsideWaits(QObject *context, std::function<void()> work)
     return [context, work = std::move(work), pending = std::make_shared<bool>(false)] {
         runOutsideWaits(context, work, pending);
     };
+}
+
+bool CloseAfterWaits(QWidget &window, QCloseEvent &event)
+{
+    if (!InsideWhileWaiting())
+        return false;
+    event.ignore();
+    OutsideWaits(&window, [&window] { window.close(); })();
+    return true;
 }

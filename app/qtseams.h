@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class QCloseEvent;
+class QWidget;
+
 // The seams as the running program has them: modal message boxes.
 class QtUserMessages final : public UserMessages
 {
@@ -33,6 +36,10 @@ void RepaintWhileWaiting();
 // shown when its turn comes is dropped. One handler never runs inside another's request, whether
 // its event came as a posted call or over the accessibility bus.
 std::function<void()> OutsideWaits(QObject *context, std::function<void()> work);
+
+// For a window's closeEvent: while a request waits, ignores the close and asks for it again once
+// no request waits (OutsideWaits), so a window never goes away under a command; true then.
+bool CloseAfterWaits(QWidget &window, QCloseEvent &event);
 
 // Connects a signal to an event handler that runs inside RunHandler and OutsideWaits, so a failure
 // ends the handler at the general error handler and never crosses Qt's event loop. The connection

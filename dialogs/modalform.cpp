@@ -1,5 +1,7 @@
 #include "dialogs/modalform.h"
 
+#include "app/qtseams.h"
+
 TModalForm::TModalForm(const TFormServices &services, const QString &name, const QString &caption,
                        QSize clientSize, QWidget *parent)
     : QDialog(parent), m_services(services)
@@ -8,4 +10,10 @@ TModalForm::TModalForm(const TFormServices &services, const QString &name, const
     setWindowTitle(caption);
     setModal(true);
     resize(clientSize);
+}
+
+void TModalForm::closeEvent(QCloseEvent *event)
+{
+    if (!CloseAfterWaits(*this, *event))
+        QDialog::closeEvent(event);
 }

@@ -25,5 +25,8 @@ public:
                QWidget *parent);
 
 protected:
+    // A close asked for while the dialog's command waits on the node takes effect once it is over.
+    void closeEvent(QCloseEvent *event) override;
+
     TFormServices m_services;
 };

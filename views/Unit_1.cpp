@@ -3,7 +3,6 @@
 #include "app/dataNext.h"
 #include "node/usermessages.h"
 #include "node/error.h"
-#include "node/httpclient.h"
 #include "node/redaction.h"
 #include "app/qtseams.h"
 #include "views/idcolumn.h"
@@ -136,17 +135,12 @@ TForm1::TForm1(UserMessages &messages, GeneralErrorHandler &errors, QWidget *par
     layout->addWidget(PageControl2, 1);
 
     FormCreate();
-    m_closeAfterCommand = OutsideWaits(this, [this] { close(); });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (InsideWhileWaiting()) {
-        event->ignore();
-        m_closeAfterCommand();
-        return;
-    }
-    QWidget::closeEvent(event);
+    if (!CloseAfterWaits(*this, *event))
+        QWidget::closeEvent(event);
 }
 
 TForm1::~TForm1() = default;

@@ -117,8 +117,7 @@ signals:
     void tradesLoaded();
 
 protected:
-    // A close asked for while a command waits on the node takes effect once the command is over,
-    // as the place-order dialog's close waits for its run.
+    // A close asked for while a command waits on the node takes effect once the command is over.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -167,7 +166,6 @@ private:
     TForm1Dialogs m_dialogs;
     FileChooser m_chooseFile;  // none: the open-file dialog OpenDialog1
     QString m_postTestUrl;     // empty: the node on this machine
-    std::function<void()> m_closeAfterCommand;
 
     QToolBar *ToolBar1 = nullptr;
     QToolButton *btnTelReser = nullptr;

@@ -36,7 +36,7 @@ private slots:
     void nodeStoppedShowsNoObjectThenTheFailure();
     void settingsStayOnTheSharedClient();
     void cancelSendsNothing();
-    void okPressedAgainWhileWaitingIssuesOnce();
+    void eventsWhileWaitingWaitForTheRequest();
     void networkTimeCheck();
     void networkTimeCheckWithoutServer();
 
@@ -232,25 +232,29 @@ void TestIssueAsset::settingsStayOnTheSharedClient()
     QCOMPARE(headers[u"Content-Encoding"_s].toString(), u"utf-8"_s);
 }
 
-// A second press of OK that arrives over the accessibility bus while the first one's request
-// waits on a slow node is held back, and dropped once the first has closed the dialog.
-void TestIssueAsset::okPressedAgainWhileWaitingIssuesOnce()
+// While OK's request waits on a slow node, a second press of OK over the accessibility bus and a
+// close of the window arrive. The close waits for the request; the press, held back until the
+// first has closed the dialog, is then dropped: one asset is issued and one outcome shown.
+void TestIssueAsset::eventsWhileWaitingWaitForTheRequest()
 {
     f.node->admin(u"/admin/fault?mode=delay&ms=400&count=1"_s);
-    bool pressedWhileWaiting = false;
+    bool shownAfterCloseWhileWaiting = false;
     QVERIFY(issue([&] {
         QMetaObject::invokeMethod(
             this, [&] {
-                pressedWhileWaiting = InsideWhileWaiting();
+                QVERIFY(InsideWhileWaiting());
                 QAccessible::queryAccessibleInterface(control<QPushButton>(u"cmdOk"_s))
                     ->actionInterface()
                     ->doAction(QAccessibleActionInterface::pressAction());
+                dialog().close();
+                shownAfterCloseWhileWaiting = dialog().isVisible();
             },
             Qt::QueuedConnection);
         press(u"cmdOk"_s);
     }));
-    QVERIFY(pressedWhileWaiting);
-    QTest::qWait(50); // any press still posted has its turn
+    QVERIFY(shownAfterCloseWhileWaiting);
+    QCOMPARE(dialog().result(), int(QDialog::Accepted));
+    QTest::qWait(150); // the bus's press clicks 100 ms after it came
     QCOMPARE(f.node->recordedApiRequests(u"issueAsset"_s).size(), 1);
     QCOMPARE(f.app->seams.shown().size(), 1);
 }
