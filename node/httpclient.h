@@ -87,8 +87,10 @@ inline constexpr qsizetype kDefaultMaxReplyBytes = qsizetype(64) * 1024 * 1024;
 // A blocking HTTP client. Its settings stay on the object until changed. No cookies, no redirects
 // followed, no proxy; plain http unless AllowHttps (the peer's certificate is verified).
 // The read time-out counts the time in which not a single byte moved in either direction; when it
-// runs out the request fails. A connection left open by a request is kept for the next one until
-// Disconnect() closes it. One request at a time: a second one while the first waits (from the
+// runs out the request fails. It is checked whenever the request wakes, at least once a second
+// (every hook interval with a while-waiting hook), so a request may run that much past it.
+// A connection left open by a request is kept for the next one until Disconnect() closes it.
+// One request at a time: a second one while the first waits (from the
 // while-waiting hook) raises EHttpError and leaves the first alone.
 // Failures raise EHttpError (secret phrases redacted): libcurl's text, the status line of an
 // HTTP status that brings no reply (see HttpStatusFailure), a reply above MaxReplyBytes, a URL
