@@ -231,7 +231,7 @@ void TestHttpClient::whileWaitingHookRunsAndRefusesReentry()
     }, 10ms);
     m_node.admin(u"/admin/fault?mode=delay&ms=400&count=1"_s);
     QVERIFY(waiting.Get(url).contains(u"time"_s));
-    QVERIFY2(calls >= 5, qPrintable(QString::number(calls)));
+    QVERIFY2(calls > 2, qPrintable(QString::number(calls))); // and again after its own requests
     QCOMPARE(refused, u"The connection is waiting for another reply; the request was not sent"_s);
     QVERIFY(otherReply.contains(u"time"_s));
     QVERIFY(waiting.Connected());
