@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
-#include <QThread>
 
 #include <memory>
 #include <utility>
@@ -34,8 +33,8 @@ void QtGeneralErrorHandler::ShowException(const QString &text)
 
 void RepaintWhileWaiting()
 {
-    const QCoreApplication *application = QCoreApplication::instance();
-    if (application == nullptr || QThread::currentThread() != application->thread())
+    // The hook is the installing thread's own (SetWhileWaiting), so it runs on the window's thread.
+    if (QCoreApplication::instance() == nullptr)
         return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
                                     | QEventLoop::X11ExcludeTimers);

@@ -50,11 +50,7 @@ TIssueAssetFrm::TIssueAssetFrm(const TFormServices &services, QWidget *parent)
     layout->setRowStretch(5, 1);
     layout->addLayout(buttons, 6, 0, 1, 2);
 
-    // The dialog closes once the outcome has been shown, whatever it was.
-    connect(cmdOk, &QPushButton::clicked, this, OutsideWaits(this, [this] {
-                RunHandler(m_services.Errors, [this] { cmdOkClick(); });
-                accept();
-            }));
+    ConnectOkButton(cmdOk, [this] { cmdOkClick(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     OnEvent(cmdGMT, &QPushButton::clicked, this, &TIssueAssetFrm::cmdGMTClick, m_services.Errors);
 }

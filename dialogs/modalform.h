@@ -2,7 +2,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class GeneralErrorHandler;
+class QPushButton;
 class TDataNxt;
 class UserMessages;
 
@@ -27,6 +30,11 @@ public:
 protected:
     // A close asked for while the dialog's command waits on the node takes effect once it is over.
     void closeEvent(QCloseEvent *event) override;
+
+    // A press of ok runs command as every command runs (never inside another's wait on the node,
+    // a failure ending at the general error handler), then closes the dialog with the OK result,
+    // whatever the outcome, unless a close asked for during the command has closed it already.
+    void ConnectOkButton(QPushButton *ok, std::function<void()> command);
 
     TFormServices m_services;
 };

@@ -130,12 +130,7 @@ void TPlaceOrderFrm::CreateControls()
     GeneralErrorHandler &errors = m_services.Errors;
     OnEvent(cmdGMT, &QPushButton::clicked, this, &TPlaceOrderFrm::cmdGMTClick, errors);
     OnEvent(Timer1, &QTimer::timeout, this, &TPlaceOrderFrm::Timer1Timer, errors);
-    // The OK button closes the dialog with the OK result after its handler, failed or not.
-    connect(cmdOk, &QPushButton::clicked, this, OutsideWaits(this, [this] {
-                RunHandler(m_services.Errors, [this] { cmdOkClick(); });
-                if (isVisible()) // not closed already by a close asked for during the run
-                    accept();
-            }));
+    ConnectOkButton(cmdOk, [this] { cmdOkClick(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,7 +1,6 @@
 #include "dialogs/transfer.h"
 
 #include "app/dataNext.h"
-#include "app/qtseams.h"
 #include "node/usermessages.h"
 #include "node/assetrequests.h"
 #include "views/tahoma.h"
@@ -41,11 +40,7 @@ TtransferFrm::TtransferFrm(const TFormServices &services, QWidget *parent)
     cmdCancel = new QPushButton(u"Cancel"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
     cmdCancel->setGeometry(186, 280, 75, 25);
-    // The dialog closes once the outcome has been shown, whatever it was.
-    connect(cmdOk, &QPushButton::clicked, this, OutsideWaits(this, [this] {
-                RunHandler(m_services.Errors, [this] { cmdOkClick(); });
-                accept();
-            }));
+    ConnectOkButton(cmdOk, [this] { cmdOkClick(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
