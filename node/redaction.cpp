@@ -31,10 +31,17 @@ struct Span
 // A plain scan, not a regular expression: a pattern match gives up on text that is not valid
 // UTF-16 (a lone surrogate anywhere), and the phrase would then stay in full.
 
-// The value of "key=": up to "&" or whitespace.
+// A double quote ends a value that stands in a JSON string or an HTML attribute; a backslash
+// that escapes it is not the value's either.
+bool endsAtQuote(QStringView text, qsizetype at)
+{
+    return text[at] == u'"' || (text[at] == u'\\' && at + 1 < text.size() && text[at + 1] == u'"');
+}
+
+// The value of "key=": up to "&", whitespace or a double quote.
 qsizetype endOfPlainValue(QStringView text, qsizetype at)
 {
-    while (at < text.size() && text[at] != u'&' && !isBlank(text[at]))
+    while (at < text.size() && text[at] != u'&' && !isBlank(text[at]) && !endsAtQuote(text, at))
         ++at;
     return at;
 }
@@ -45,8 +52,8 @@ qsizetype endOfEncodedValue(QStringView text, qsizetype at)
 {
     for (; at < text.size(); ++at) {
         const QChar c = text[at];
-        if (c == u'&' || c == u'"' || isBlank(c) || startsWithAt(text, at, u"%26") || startsWithAt(text, at, u"\\u0026")
-            || (c == u'\\' && at + 1 < text.size() && text[at + 1] == u'"'))
+        if (c == u'&' || isBlank(c) || endsAtQuote(text, at) || startsWithAt(text, at, u"%26")
+            || startsWithAt(text, at, u"\\u0026"))
             break;
     }
     return at;

@@ -4,7 +4,7 @@
 
 // Replaces the value of every secret-phrase parameter in text by "***", so that URLs, failure
 // texts and replies can be shown safely:
-// - "secretPhrase=" (any case): the value up to the next "&", whitespace or the end;
+// - "secretPhrase=" (any case): the value up to the next "&", whitespace, double quote or the end;
 // - the key with its "=" form-encoded or JSON-escaped ("secretPhrase%3D", "secretPhrase\u003d"):
 //   the value up to "&", "%26", a double quote, whitespace or the end;
 // - a JSON member "secretPhrase":"..." (also escaped inside a JSON string): its string value.

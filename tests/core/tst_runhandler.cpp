@@ -51,6 +51,8 @@ void TestRunHandler::redactSecrets_data()
     QTest::newRow("other spelling of the key") << u"SECRETPHRASE=abc"_s << u"SECRETPHRASE=***"_s;
     QTest::newRow("empty value") << u"secretPhrase=&a=1"_s << u"secretPhrase=***&a=1"_s;
     QTest::newRow("not valid UTF-16") << u"\xdfff x?secretPhrase=abc"_s << u"\xdfff x?secretPhrase=***"_s;
+    QTest::newRow("up to a double quote") << u"{\"u\":\"x?secretPhrase=abc\",\"v\":\"?secretPhrase=d\\\"e\"}"_s
+                                          << u"{\"u\":\"x?secretPhrase=***\",\"v\":\"?secretPhrase=***\\\"e\"}"_s;
     QTest::newRow("key inside a value") << u"secretPhrase=secretPhrase=abc&a"_s << u"secretPhrase=***&a"_s;
     QTest::newRow("nothing secret") << u"requestType=getAsset&asset=1"_s << u"requestType=getAsset&asset=1"_s;
 }
