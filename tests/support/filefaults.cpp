@@ -45,7 +45,7 @@ bool privateMounts(QString &error)
 
 } // namespace
 
-TinyFilesystem::TinyFilesystem(qint64 bytes)
+TinyFilesystem::TinyFilesystem(qint64 bytes, Access access)
 {
     if (!m_dir.isValid()) {
         m_error = m_dir.errorString();
@@ -54,9 +54,8 @@ TinyFilesystem::TinyFilesystem(qint64 bytes)
     if (!privateMounts(m_error))
         return;
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
-    if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                options.constData())
-        != 0) {
+    const unsigned long flags = MS_NOSUID | MS_NODEV | (access == Access::ReadOnly ? MS_RDONLY : 0);
+    if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", flags, options.constData()) != 0) {
         m_error = QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }

@@ -28,11 +28,13 @@ private:
 
 // A tmpfs of a few pages, mounted on a folder of its own in a mount namespace that only this
 // process's main thread sees, so the mount goes with it however the test ends. Needs root; a
-// disk that fills up for real, with ENOSPC ("No space left on device") and short writes.
+// disk that fills up for real, with ENOSPC ("No space left on device") and short writes; or a
+// read-only one, where even root creates nothing (EROFS).
 class TinyFilesystem final
 {
 public:
-    explicit TinyFilesystem(qint64 bytes);
+    enum class Access { ReadWrite, ReadOnly };
+    explicit TinyFilesystem(qint64 bytes, Access access = Access::ReadWrite);
     ~TinyFilesystem();
     TinyFilesystem(const TinyFilesystem &) = delete;
     TinyFilesystem &operator=(const TinyFilesystem &) = delete;
