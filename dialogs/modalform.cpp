@@ -3,6 +3,7 @@
 #include "app/qtseams.h"
 #include "node/usermessages.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 TModalForm::TModalForm(const TFormServices &services, const QString &name, const QString &caption,
@@ -13,6 +14,29 @@ TModalForm::TModalForm(const TFormServices &services, const QString &name, const
     setWindowTitle(caption);
     setModal(true);
     resize(clientSize);
+}
+
+void TModalForm::setVisible(bool visible)
+{
+    if (visible) {
+        for (QPushButton *button : findChildren<QPushButton *>()) {
+            if (button->window() == this)
+                button->setAutoDefault(false);
+        }
+    }
+    QDialog::setVisible(visible);
+}
+
+void TModalForm::keyPressEvent(QKeyEvent *event)
+{
+    // A button that is not the default lets Enter pass on to its window (Space it takes itself).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *focused = qobject_cast<QPushButton *>(focusWidget())) {
+            focused->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TModalForm::closeEvent(QCloseEvent *event)
