@@ -29,7 +29,8 @@ void TModalForm::setVisible(bool visible)
 
 void TModalForm::keyPressEvent(QKeyEvent *event)
 {
-    // A button that is not the default lets Enter pass on to its window (Space it takes itself).
+    // The push button that has the focus takes Enter. One that is not the default passes Enter
+    // on to its window, so it is pressed here (Space it takes itself).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (auto *focused = qobject_cast<QPushButton *>(focusWidget())) {
             focused->click();
