@@ -5,12 +5,181 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPointingDevice>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 
+#include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// Makes the event again, later: input to a window kept for when it may act, or none for other
+// events. Mouse and wheel events are kept as their values and made anew when handed over: such an
+// event shares its point with the pointing device, which every later event changes. Touch and
+// tablet input go on to the window, which turns what the widgets do not take into mouse input.
+using InputMaker = std::function<std::unique_ptr<QEvent>()>;
+
+InputMaker KeptInput(const QEvent &event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto &m = static_cast<const QMouseEvent &>(event);
+        return [type = m.type(), position = m.position(), scene = m.scenePosition(), global = m.globalPosition(),
+                button = m.button(), buttons = m.buttons(), modifiers = m.modifiers(), source = m.source(),
+                device = QPointer<const QPointingDevice>(m.pointingDevice()), timestamp = m.timestamp()] {
+            auto made = std::make_unique<QMouseEvent>(type, position, scene, global, button, buttons, modifiers, source,
+                                                      device ? device.get() : QPointingDevice::primaryPointingDevice());
+            made->setTimestamp(timestamp);
+            return std::unique_ptr<QEvent>(std::move(made));
+        };
+    }
+    case QEvent::Wheel: {
+        const auto &w = static_cast<const QWheelEvent &>(event);
+        return [position = w.position(), global = w.globalPosition(), pixels = w.pixelDelta(), angle = w.angleDelta(),
+                buttons = w.buttons(), modifiers = w.modifiers(), phase = w.phase(), inverted = w.inverted(),
+                source = w.source(), device = QPointer<const QPointingDevice>(w.pointingDevice()),
+                timestamp = w.timestamp()] {
+            auto made = std::make_unique<QWheelEvent>(position, global, pixels, angle, buttons, modifiers, phase,
+                                                      inverted, source,
+                                                      device ? device.get() : QPointingDevice::primaryPointingDevice());
+            made->setTimestamp(timestamp);
+            return std::unique_ptr<QEvent>(std::move(made));
+        };
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return [kept = std::shared_ptr<QEvent>(event.clone())] { return std::unique_ptr<QEvent>(kept->clone()); };
+    default:
+        return nullptr;
+    }
+}
+
+// The user's input to the windows while a request waits, kept in order and handed to its windows
+// once no request waits and no modal window (a message the command shows) stands in front of
+// them, so a click lands after the command as the user made it. Left to the platform, input held
+// back by the wait would come out in the loop of that message, which drops input to every other
+// window.
+class HeldInput final : public QObject
+{
+public:
+    explicit HeldInput(QObject *parent) : QObject(parent) {}
+
+    // The one instance of the program, made on first use.
+    static HeldInput &Instance()
+    {
+        static QPointer<HeldInput> instance;
+        if (!instance)
+            instance = new HeldInput(QCoreApplication::instance());
+        return *instance;
+    }
+
+    // Takes the window system's input meanwhile; the windows get the rest of its events.
+    void ProcessEventsHoldingInput()
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Input comes from the window system to a window first; a widget gets it from there.
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (window == nullptr)
+            return false;
+        InputMaker kept = KeptInput(*event);
+        if (!kept)
+            return false;
+        m_input.push_back({window, std::move(kept)});
+        ReleaseLater(0ms);
+        return true;
+    }
+
+private:
+    struct Input
+    {
+        QPointer<QWindow> window;
+        InputMaker event;
+    };
+
+    void ReleaseLater(std::chrono::milliseconds delay)
+    {
+        if (std::exchange(m_releaseDue, true))
+            return;
+        QTimer::singleShot(delay, this, [this] {
+            m_releaseDue = false;
+            Release();
+        });
+    }
+
+    // Whether window can take its input now: no modal window stands in front of it, and it is
+    // active again once a message in front of it has closed (its activation would take the focus
+    // from the control that a click made the focus, and a button that loses the focus while
+    // pressed gives no click). An inactive window gets its input after a while all the same.
+    bool Ready(const QWindow &window)
+    {
+        const QWindow *modal = QGuiApplication::modalWindow();
+        if (modal != nullptr && modal != &window) {
+            m_readySince.invalidate();
+            return false;
+        }
+        if (QGuiApplication::focusWindow() == &window)
+            return true;
+        if (!m_readySince.isValid())
+            m_readySince.start();
+        return m_readySince.elapsed() >= InactiveWindowWait.count();
+    }
+
+    void Release()
+    {
+        // A click handed over may run a command, whose message loop comes back here.
+        if (m_releasing || InsideWhileWaiting()) {
+            ReleaseLater(RetryInterval);
+            return;
+        }
+        const QScopedValueRollback releasing(m_releasing, true);
+        while (!m_input.empty()) {
+            const QWindow *window = m_input.front().window;
+            if (window != nullptr && window->isVisible() && !Ready(*window)) {
+                ReleaseLater(RetryInterval);
+                return;
+            }
+            Input input = std::move(m_input.front());
+            m_input.pop_front();
+            // A window no longer shown takes none of it, as the window system would not give it.
+            if (input.window && input.window->isVisible()) {
+                const std::unique_ptr<QEvent> event = input.event();
+                QCoreApplication::sendEvent(input.window, event.get());
+            }
+        }
+        m_readySince.invalidate();
+    }
+
+    static constexpr std::chrono::milliseconds RetryInterval{50};
+    static constexpr std::chrono::milliseconds InactiveWindowWait{1000};
+
+    std::deque<Input> m_input;
+    QElapsedTimer m_readySince; // since the front input's window was free of modal windows but inactive
+    bool m_releaseDue = false;
+    bool m_releasing = false;
+};
 
 void ShowBox(QMessageBox::Icon icon, const QString &text)
 {
@@ -36,8 +205,7 @@ void RepaintWhileWaiting()
     // The hook is the installing thread's own (SetWhileWaiting), so it runs on the window's thread.
     if (QCoreApplication::instance() == nullptr)
         return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
-                                    | QEventLoop::X11ExcludeTimers);
+    HeldInput::Instance().ProcessEventsHoldingInput();
 }
 
 namespace {

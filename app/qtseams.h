@@ -25,9 +25,11 @@ public:
 };
 
 // The while-waiting hook of the running program: while a request waits for the node, the windows
-// take their pending repaints and the window system's events other than user input (expose,
-// resize, close). User input and timers wait for the request to end; handlers that other events
-// reach (posted calls, the accessibility bus) are held back by OutsideWaits.
+// take their pending repaints and the window system's events (expose, resize, close). The user's
+// clicks and keys are held and reach their windows in order once no request waits and no message
+// box or other modal window stands in front of them, so after the command that waited, its
+// messages included. Timers wait for the request to end; handlers that other events reach (posted
+// calls, the accessibility bus) are held back by OutsideWaits.
 void RepaintWhileWaiting();
 
 // A slot that runs work from the event loop but never inside a request's wait (see

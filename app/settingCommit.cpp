@@ -51,3 +51,17 @@ void CommitSettings(TDataNxt &data, const SettingTexts &texts)
     data.nMax = StrToInt(texts.max);
     data.myHttp = data.NxtNode + u"/nxt?"_s;
 }
+
+ListSources ListSourcesOf(const TDataNxt &data)
+{
+    return {data.myHttp, data.Account};
+}
+
+ListsAnew ListsToStartAnew(const ListSources &before, const ListSources &after)
+{
+    if (after.myHttp != before.myHttp)
+        return ListsAnew::All;
+    if (after.account != before.account)
+        return ListsAnew::Transactions;
+    return ListsAnew::None;
+}

@@ -29,3 +29,23 @@ struct SettingTexts
 // the row range raises EConvertError and leaves the steps before it in effect (myHttp is
 // then not rebuilt).
 void CommitSettings(TDataNxt &data, const SettingTexts &texts);
+
+// Where the main window's lists come from: the node its requests go to (the request prefix) and
+// the account whose transactions it lists.
+struct ListSources
+{
+    QString myHttp;
+    QString account;
+};
+
+ListSources ListSourcesOf(const TDataNxt &data);
+
+// The lists that start anew after a settings commit, by what it changed. A commit that fails part
+// way counts too: the settings it took before the failure are in use.
+enum class ListsAnew {
+    None,
+    Transactions, // the account changed
+    All,          // the node changed: assets, order books and transactions
+};
+
+ListsAnew ListsToStartAnew(const ListSources &before, const ListSources &after);

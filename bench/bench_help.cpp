@@ -69,6 +69,8 @@ int main(int argc, char *argv[])
     SilentSeams seams;
     QTemporaryDir logDir;
     TProgram program(seams, seams, logDir.path());
+    // A window that is not shown takes no commands: the click must reach a shown one, as a user's does.
+    program.Show();
     auto *memo = program.Form1().findChild<TMemo *>(u"Memo1"_s);
     auto *help = program.Form1().findChild<QToolButton *>(u"ToolButton12"_s);
     const QString memoText = lines.join(u'\n');

@@ -32,12 +32,12 @@ TIssueAssetFrm::TIssueAssetFrm(const TFormServices &services, QWidget *parent)
     Memo1 = new QPlainTextEdit(u"Memo1"_s, this);
     Memo1->setObjectName(u"Memo1"_s);
     Memo1->setAccessibleName(u"Request"_s);
+    Memo1->setTabChangesFocus(true);
     layout->addWidget(Memo1, 0, 2, 7, 1);
     layout->setColumnStretch(2, 1);
 
     cmdOk = new QPushButton(u"OK"_s, this);
     cmdOk->setObjectName(u"cmdOk"_s);
-    cmdOk->setDefault(true);
     cmdCancel = new QPushButton(u"Cancel"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
     cmdGMT = new QPushButton(u"cmdGMT"_s, this);

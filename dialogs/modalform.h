@@ -27,7 +27,13 @@ public:
     TModalForm(const TFormServices &services, const QString &name, const QString &caption, QSize clientSize,
                QWidget *parent);
 
+    // Enter presses only the button the form marks as its default (setDefault), or the push
+    // button that has the focus; Qt would make any push button the default that once had the
+    // focus, or the first in the tab order when none is marked.
+    void setVisible(bool visible) override;
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     // A close asked for while the dialog's command waits on the node takes effect once it is over.
     void closeEvent(QCloseEvent *event) override;
 

@@ -79,6 +79,7 @@ void TPlaceOrderFrm::CreateControls()
     lblSecond->hide();
     Memo1 = named(new QPlainTextEdit(this), u"Memo1"_s);
     Memo1->setPlainText(u"Memo1"_s);
+    Memo1->setTabChangesFocus(true);
     cmdOk = named(new QPushButton(u"OK"_s, this), u"cmdOk"_s);
     cmdCancel = named(new QPushButton(u"Cancel"_s, this), u"cmdCancel"_s);
     Timer1 = named(new QTimer(this), u"Timer1"_s);

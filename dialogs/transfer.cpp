@@ -31,6 +31,7 @@ TtransferFrm::TtransferFrm(const TFormServices &services, QWidget *parent)
     Memo1 = new QPlainTextEdit(u"Memo1"_s, this);
     Memo1->setObjectName(u"Memo1"_s);
     Memo1->setAccessibleName(u"Reply"_s);
+    Memo1->setTabChangesFocus(true);
     Memo1->setGeometry(342, 53, 245, 304);
 
     cmdOk = new QPushButton(u"OK"_s, this);

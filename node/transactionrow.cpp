@@ -29,22 +29,37 @@ QString NumberText(const nlohmann::json &object, const char *name)
     return FloatToText(MemberAsNumber(object, name));
 }
 
+// A member that the subtype reads and the attachment lacks leaves its cell empty.
+std::optional<double> AttachmentNumber(const nlohmann::json &attachment, const char *name)
+{
+    if (!HasMember(attachment, name))
+        return std::nullopt;
+    return MemberAsNumber(attachment, name);
+}
+
+QString CellText(const std::optional<double> &value)
+{
+    return value ? FloatToText(*value) : QString();
+}
+
 void ReadAttachment(const nlohmann::json &attachment, double subtype, TransactionRow &row)
 {
     auto &cells = row.cells;
     if (subtype == 4 || subtype == 5) {
-        cells[7] = MemberAsString(attachment, "order");
+        cells[7] = MemberAsText(attachment, "order");
         return;
     }
-    cells[7] = NumberText(attachment, "quantity");
+    const std::optional<double> quantity = AttachmentNumber(attachment, "quantity");
+    cells[7] = CellText(quantity);
     if (subtype == 0) {
-        cells[8] = MemberAsString(attachment, "name");
+        cells[8] = MemberAsText(attachment, "name");
     } else if (subtype == 2 || subtype == 3) {
-        cells[8] = NumberText(attachment, "price");
-        cells[9] = MemberAsString(attachment, "asset");
-        if (subtype == 3) {
-            row.bidQuantity = MemberAsNumber(attachment, "quantity");
-            row.bidPrice = MemberAsNumber(attachment, "price");
+        const std::optional<double> price = AttachmentNumber(attachment, "price");
+        cells[8] = CellText(price);
+        cells[9] = MemberAsText(attachment, "asset");
+        if (subtype == 3 && quantity && price) {
+            row.bidQuantity = quantity;
+            row.bidPrice = price;
         }
     }
 }
@@ -62,8 +77,9 @@ TransactionRow ReadTransactionRow(const nlohmann::json &transaction)
     cells[4] = NumberText(transaction, "fee");
     cells[5] = NumberText(transaction, "confirmations");
     cells[6] = MemberAsString(transaction, "recipient");
-    if (HasMember(transaction, "attachment"))
-        ReadAttachment(MemberAsObject(transaction, "attachment"), RoundHalfToEven(subtypeValue), row);
+    // An attachment that is not an object counts as none.
+    if (HasMember(transaction, "attachment") && transaction.at("attachment").is_object())
+        ReadAttachment(transaction.at("attachment"), RoundHalfToEven(subtypeValue), row);
     return row;
 }
 

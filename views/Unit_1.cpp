@@ -1,6 +1,7 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
+#include "app/settingCommit.h"
 #include "node/usermessages.h"
 #include "node/error.h"
 #include "node/redaction.h"
@@ -213,12 +214,25 @@ bool TForm1::FetchIdList(const QString &url, LeftoverConnection leftover, const 
             return;
         }
         const QStringList ids = MemberAsStringArray(*list, member);
+        WriteIdColumn(grid, ids, count);
         count = qint32(ids.size());
-        WriteIdColumn(grid, ids);
         grid.Repaint();
         listed = true;
     });
     return listed;
+}
+
+void TForm1::StartListsAnew(ListsAnew lists)
+{
+    if (lists == ListsAnew::None)
+        return;
+    sgridTransaction->ClearRows(1, nTransCount);
+    nTransCount = 0;
+    if (lists != ListsAnew::All)
+        return;
+    sGrid->ClearRows(1, nAssetCount);
+    nAssetCount = 0;
+    ClearOrderBooks();
 }
 
 void TForm1::ShowListLength(qint32 count)

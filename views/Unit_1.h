@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+enum class ListsAnew;
 class GeneralErrorHandler;
 class QCheckBox;
 class QLabel;
@@ -144,12 +145,16 @@ private:
     struct OrderBookSide;
     OrderBookSide BookSide(int side);
     // The id-list request of a view: on a good reply the list member's ids go into column 0 of
-    // grid (WriteIdColumn), count takes their number and the grid is painted at once; true then.
+    // grid (WriteIdColumn, count the previous list's length), count takes their number and the
+    // grid is painted at once; true then.
     // Any other outcome shows "error: js not assigned!" and changes nothing; a failed GET then
     // goes on. A list member missing or not of strings raises before anything changes.
     bool FetchIdList(const QString &url, LeftoverConnection leftover, const char *member, TStringGrid &grid,
                      qint32 &count);
     void ShowListLength(qint32 count); // lbl1, painted at once
+    // Forgets the lists a settings commit made stale: their rows are emptied and their counts go
+    // to 0, so the next click fetches each list again.
+    void StartListsAnew(ListsAnew lists);
     void ListTradeAccounts();
     // Reads one record's row for a loop; a record of unexpected form is reported through the
     // general error handler and skipped (nothing of its row written), and the loop goes on.

@@ -7,6 +7,7 @@
 #include "dialogs/placeorder.h"
 #include "dialogs/issueAsset.h"
 #include "dialogs/transfer.h"
+#include "node/requeststep.h"
 #include "views/stringgrid.h"
 
 // Nothing is handed over; the dialog keeps what it had, and its result is not used.
@@ -43,5 +44,8 @@ void TForm1::btnArrangeClick()
     TSettingFrm &settingFrm = *Dialogs().SettingFrm;
     if (settingFrm.exec() != QDialog::Accepted)
         return;
-    CommitSettings(DataNxt(), settingFrm.Texts());
+    TDataNxt &data = DataNxt();
+    const ListSources before = ListSourcesOf(data);
+    RunWithFinally([&] { CommitSettings(data, settingFrm.Texts()); },
+                   [&] { StartListsAnew(ListsToStartAnew(before, ListSourcesOf(data))); });
 }

@@ -2,7 +2,10 @@
 
 #include <QKeyEvent>
 
-TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent) {}
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+}
 
 void TMemo::SetWordWrap(bool wordWrap)
 {

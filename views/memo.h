@@ -2,8 +2,8 @@
 
 #include <QPlainTextEdit>
 
-// A multi-line text box. Without WantReturns, Enter inserts no line and goes on to the window
-// (Ctrl+Enter still breaks the line).
+// A multi-line text box. Tab moves the focus on rather than typing a tab. Without WantReturns,
+// Enter inserts no line and goes on to the window (Ctrl+Enter still breaks the line).
 class TMemo final : public QPlainTextEdit
 {
     Q_OBJECT

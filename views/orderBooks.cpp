@@ -16,8 +16,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 // What tells the two books apart. The side number is also the record kind of QueryNxtObject.
@@ -104,13 +102,8 @@ void TForm1::RefreshOrderBook(int side)
 
 void TForm1::ClearOrderBooks()
 {
-    for (const auto &[grid, count] : {std::pair{sGridAsk, nAskCount}, std::pair{sGridBid, nBidCount}}) {
-        const int last = std::min(count, grid->RowCount() - 1);
-        for (int row = 1; row <= last; ++row) {
-            for (int col = 0; col <= 4; ++col)
-                grid->SetCells(col, row, QString());
-        }
-    }
+    sGridAsk->ClearRows(1, nAskCount);
+    sGridBid->ClearRows(1, nBidCount);
     nBidCount = 0;
     nAskCount = 0;
 }

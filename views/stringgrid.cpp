@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -92,6 +94,11 @@ void TStringGrid::EnsureRowCount(int rowCount)
 {
     if (rowCount > RowCount())
         m_model->growTo(rowCount - 1);
+}
+
+void TStringGrid::ClearRows(int first, int last)
+{
+    m_model->clearRows(std::max(first, 1) - 1, last - 1);
 }
 
 void TStringGrid::Repaint()

@@ -25,6 +25,8 @@ public:
     void SetRow(int row);
     // Grows the grid to rowCount rows (header included) when it has fewer; never shrinks it.
     void EnsureRowCount(int rowCount);
+    // Empties every cell of rows first to last; rows outside the grid and the header are left alone.
+    void ClearRows(int first, int last);
     void Repaint();       // paints the grid at once, also inside a handler that blocks the loop
     // Paints one row at once when it is on screen: the same picture as Repaint() after a change
     // to that row alone, at a fraction of the cost inside long loops.

@@ -1,5 +1,7 @@
 #include "views/stringgridmodel.h"
 
+#include <algorithm>
+
 StringGridModel::StringGridModel(int colCount, int dataRowCount, bool editable, QObject *parent)
     : QAbstractTableModel(parent), m_colCount(colCount), m_editable(editable), m_rows(size_t(dataRowCount))
 {
@@ -86,4 +88,15 @@ void StringGridModel::growTo(int dataRowCount)
     beginInsertRows(QModelIndex(), oldCount, dataRowCount - 1);
     m_rows.resize(size_t(dataRowCount));
     endInsertRows();
+}
+
+void StringGridModel::clearRows(int firstDataRow, int lastDataRow)
+{
+    const int first = std::max(firstDataRow, 0);
+    const int last = std::min(lastDataRow, int(m_rows.size()) - 1);
+    if (first > last)
+        return;
+    for (int row = first; row <= last; ++row)
+        m_rows[size_t(row)].clear(); // back to a row without storage
+    emit dataChanged(index(first, 0), index(last, m_colCount - 1), {Qt::DisplayRole, Qt::EditRole});
 }

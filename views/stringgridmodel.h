@@ -25,6 +25,7 @@ public:
     QString headerText(int col) const;
     void setHeaderText(int col, const QString &text);
     void growTo(int dataRowCount); // appends empty rows up to dataRowCount
+    void clearRows(int firstDataRow, int lastDataRow); // every cell of these rows, within the grid
 
 private:
     int m_colCount;

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 void TForm1::cmdTradeClick()
@@ -23,6 +25,7 @@ void TForm1::cmdTradeClick()
     TDataNxt &data = DataNxt();
     const QString url = NodeQuery(u"getTrades"_s).add(u"asset"_s, SelectedAssetId()).url(data.myHttp);
     bool listed = false;
+    bool withAccounts = false;
     RunRequestStep(*data.IdHTTP1, url, LeftoverConnectionFor(u"getTrades"_s), [&](const QString &replyText) {
         Memo1->setPlainText(MaskSecret(replyText, data.SecretPhrase));
         const CheckedReply reply = CheckReply(replyText);
@@ -41,16 +44,21 @@ void TForm1::cmdTradeClick()
         QList<TradeRow> trades = ReadTradeRows(*reply.object);
         const int count = int(trades.size());
         sgridTrade->EnsureRowCount(RowsForIdList(count));
+        withAccounts = chkTradeAccount->isChecked();
         for (int row = 1; row <= count; ++row) {
             const TradeRow &trade = trades[row - 1];
             const QString cells[] = {trade.timestamp, trade.price, trade.quantity, trade.bidOrderId, trade.askOrderId};
             for (int col = 0; col < 5; ++col)
                 sgridTrade->SetCells(col, row, cells[col]);
+            // Without the lookups no account belongs here: an earlier trade's would stand beside this one.
+            if (!withAccounts) {
+                sgridTrade->SetCells(5, row, QString());
+                sgridTrade->SetCells(6, row, QString());
+            }
             sgridTrade->RepaintRow(row);
         }
-        // Only the row after the list is emptied; the rows of a longer earlier list stay below it.
-        for (int col = 0; col <= 6; ++col)
-            sgridTrade->SetCells(col, count + 1, QString());
+        // The row after the list, and every row the previous list filled past this one, is emptied.
+        sgridTrade->ClearRows(count + 1, std::max(count + 1, int(m_loadedTrades.size())));
         m_loadedTrades = std::move(trades);
         listed = true;
     });
@@ -58,8 +66,8 @@ void TForm1::cmdTradeClick()
         return;
     // Also when an account lookup fails the list itself is loaded.
     RunWithFinally(
-        [this] {
-            if (chkTradeAccount->isChecked())
+        [this, withAccounts] {
+            if (withAccounts)
                 ListTradeAccounts();
         },
         [this] { emit tradesLoaded(); });

@@ -19,6 +19,8 @@ private slots:
     void commitKeepsSlashOfNode();
     void badMaxCommitsOnlyTheStepsBefore();
     void badMinStopsBeforeMax();
+    void listsStartAnewByWhatTheCommitChanged_data();
+    void listsStartAnewByWhatTheCommitChanged();
 };
 
 void TestSettingCommit::strToInt_data()
@@ -127,6 +129,49 @@ void TestSettingCommit::badMinStopsBeforeMax()
     QCOMPARE(data.nMin, 1);
     QCOMPARE(data.nMax, 1000);
     QCOMPARE(data.myHttp, u"http://127.0.0.1:6876/nxt?"_s);
+}
+
+// A commit over the settings node http://127.0.0.1:6876, account 111, the rest at their defaults.
+void TestSettingCommit::listsStartAnewByWhatTheCommitChanged_data()
+{
+    QTest::addColumn<QStringList>("texts"); // node, account, phrase, min, max, time source
+    QTest::addColumn<ListsAnew>("lists");
+
+    const QString node = u"http://127.0.0.1:6876"_s;
+    const QString other = u"http://127.0.0.1:7000"_s;
+    QTest::newRow("nothing changed") << QStringList{node, u"111"_s, {}, u"1"_s, u"1000"_s, {}} << ListsAnew::None;
+    QTest::newRow("blanks around the same texts")
+        << QStringList{u" "_s + node + u" "_s, u" 111\t"_s, {}, u"1"_s, u"1000"_s, {}} << ListsAnew::None;
+    QTest::newRow("phrase, range and time source changed")
+        << QStringList{node, u"111"_s, u"s"_s, u"3"_s, u"9"_s, u"http://t"_s} << ListsAnew::None;
+    QTest::newRow("account changed") << QStringList{node, u"222"_s, {}, u"1"_s, u"1000"_s, {}}
+                                     << ListsAnew::Transactions;
+    QTest::newRow("account emptied") << QStringList{node, {}, {}, u"1"_s, u"1000"_s, {}} << ListsAnew::Transactions;
+    QTest::newRow("node changed") << QStringList{other, u"111"_s, {}, u"1"_s, u"1000"_s, {}} << ListsAnew::All;
+    QTest::newRow("node with a trailing slash") << QStringList{node + u"/"_s, u"111"_s, {}, u"1"_s, u"1000"_s, {}}
+                                                << ListsAnew::All;
+    QTest::newRow("node and account changed") << QStringList{other, u"222"_s, {}, u"1"_s, u"1000"_s, {}}
+                                              << ListsAnew::All;
+    // The failed commit has taken the account but not rebuilt the request prefix: the lists
+    // still come from the old node.
+    QTest::newRow("bad max after a new node and account")
+        << QStringList{other, u"222"_s, {}, u"1"_s, u"many"_s, {}} << ListsAnew::Transactions;
+    QTest::newRow("bad min after a new node") << QStringList{other, u"111"_s, {}, u"x"_s, u"1000"_s, {}}
+                                              << ListsAnew::None;
+}
+
+void TestSettingCommit::listsStartAnewByWhatTheCommitChanged()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(ListsAnew, lists);
+    TDataNxt data{QDir::tempPath()};
+    data.Account = u"111"_s;
+    const ListSources before = ListSourcesOf(data);
+    try {
+        CommitSettings(data, {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+    } catch (const EConvertError &) {
+    }
+    QCOMPARE(ListsToStartAnew(before, ListSourcesOf(data)), lists);
 }
 
 QTEST_APPLESS_MAIN(TestSettingCommit)

@@ -121,6 +121,19 @@ void TestViewRules::transactionRowBySubtype_data()
     QTest::newRow("2.5 rounds to even 2") << full << 2.5 << u"10|150|9"_s << false;
     QTest::newRow("3.5 rounds to even 4") << order << 3.5 << u"77|-|-"_s << false;
     QTest::newRow("no attachment: nothing") << QByteArray() << 3.0 << u"-|-|-"_s << false;
+    // A member the subtype reads and the attachment lacks: an empty cell, no bidcost.
+    QTest::newRow("1 alias assignment: no quantity") << QByteArray(R"({"alias":"a","uri":""})") << 1.0 << u"|-|-"_s
+                                                     << false;
+    QTest::newRow("0 issue without name") << QByteArray(R"({"quantity":10})") << 0.0 << u"10||-"_s << false;
+    QTest::newRow("3 bid without price: no bidcost") << QByteArray(R"({"quantity":10,"asset":"9"})") << 3.0
+                                                     << u"10||9"_s << false;
+    QTest::newRow("3 bid without quantity: no bidcost") << QByteArray(R"({"price":150})") << 3.0 << u"|150|"_s
+                                                        << false;
+    QTest::newRow("4 cancel without order") << QByteArray("{}") << 4.0 << u"|-|-"_s << false;
+    // An attachment that is not an object counts as none.
+    QTest::newRow("attachment an array") << QByteArray("[]") << 2.0 << u"-|-|-"_s << false;
+    QTest::newRow("attachment null") << QByteArray("null") << 3.0 << u"-|-|-"_s << false;
+    QTest::newRow("attachment a string") << QByteArray(R"("x")") << 0.0 << u"-|-|-"_s << false;
 }
 
 void TestViewRules::transactionRowBySubtype()
@@ -226,13 +239,14 @@ void TestViewRules::unexpectedRecordsRaise_data()
                                                     R"("bidOrderId":"1","askOrderId":"2"}]})");
     QTest::newRow("transaction without recipient")
         << u"transaction"_s << QByteArray(R"({"subtype":0,"amount":0,"fee":1,"confirmations":1})");
-    QTest::newRow("attachment not an object")
+    QTest::newRow("attachment quantity as text")
         << u"transaction"_s
-        << QByteArray(R"({"subtype":0,"amount":0,"fee":1,"confirmations":1,"recipient":"1","attachment":[]})");
-    QTest::newRow("alias attachment has no quantity")
+        << QByteArray(R"({"subtype":2,"amount":0,"fee":1,"confirmations":1,"recipient":"1",)"
+                      R"("attachment":{"quantity":"10","price":1,"asset":"9"}})");
+    QTest::newRow("attachment name as a number")
         << u"transaction"_s
-        << QByteArray(R"({"subtype":1,"amount":0,"fee":1,"confirmations":1,"recipient":"1",)"
-                      R"("attachment":{"alias":"a","uri":""}})");
+        << QByteArray(R"({"subtype":0,"amount":0,"fee":1,"confirmations":1,"recipient":"1",)"
+                      R"("attachment":{"quantity":10,"name":5}})");
 }
 
 void TestViewRules::unexpectedRecordsRaise()

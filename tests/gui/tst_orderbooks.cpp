@@ -142,7 +142,7 @@ void TestOrderBooks::anotherAssetClearsBothBooks()
 }
 
 // Alice cancels her ZGOLD ask: the request carries her phrase, Memo1 shows the node's reply. The
-// next refresh lists one ask; the row after it loses only its id.
+// next refresh lists one ask; the row the cancelled order held is emptied in every column.
 void TestOrderBooks::cancelThenShorterList()
 {
     selectAsset(demo::zgold);
@@ -168,8 +168,7 @@ void TestOrderBooks::cancelThenShorterList()
     QCOMPARE(f.form().AskCount(), 1);
     QCOMPARE(row(u"sGridAsk"_s, 1),
              QStringList({latin(demo::zgoldDaveAsk), latin(demo::zgold), latin(demo::dave), u"200"_s, u"400"_s}));
-    QCOMPARE(row(u"sGridAsk"_s, 2),
-             QStringList({QString(), latin(demo::zgold), latin(demo::dave), u"200"_s, u"400"_s}));
+    QCOMPARE(row(u"sGridAsk"_s, 2), QStringList(5));
 }
 
 void TestOrderBooks::cancelOutcomes_data()

@@ -21,6 +21,7 @@ private slots:
     void outsideTheGrid();
     void currentRow();
     void growingKeepsTheCells();
+    void clearingRowsKeepsTheHeaderAndTheOthers();
     void typingIntoACell_data();
     void typingIntoACell();
     void focusSignals_data();
@@ -63,6 +64,35 @@ void TestStringGrid::growingKeepsTheCells()
     QCOMPARE(grid.model()->index(4, 0).data().toString(), u"new"_s);
     grid.EnsureRowCount(2);
     QCOMPARE(grid.RowCount(), 6);
+}
+
+// What a list that arrives empties: whole rows, never the header, nothing outside the grid.
+void TestStringGrid::clearingRowsKeepsTheHeaderAndTheOthers()
+{
+    TStringGrid grid(2, 6, {40, 50}, true);
+    const auto fill = [&grid] {
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            for (int col = 0; col < grid.ColCount(); ++col)
+                grid.SetCells(col, row, u"%1.%2"_s.arg(row).arg(col));
+        }
+    };
+    const auto column = [&grid](int col) {
+        QStringList texts;
+        for (int row = 0; row < grid.RowCount(); ++row)
+            texts << grid.Cells(col, row);
+        return texts;
+    };
+    fill();
+    grid.ClearRows(2, 3);
+    QCOMPARE(column(0), (QStringList{u"0.0"_s, u"1.0"_s, {}, {}, u"4.0"_s, u"5.0"_s}));
+    QCOMPARE(column(1), (QStringList{u"0.1"_s, u"1.1"_s, {}, {}, u"4.1"_s, u"5.1"_s}));
+    QCOMPARE(grid.model()->index(1, 1).data(), QVariant()); // the view shows the emptied cell
+    grid.ClearRows(5, 3); // first after last: nothing
+    QCOMPARE(grid.Cells(0, 4), u"4.0"_s);
+    grid.ClearRows(-1, 99);
+    QCOMPARE(column(1), (QStringList{u"0.1"_s, {}, {}, {}, {}, {}}));
+    grid.SetCells(1, 3, u"again"_s);
+    QCOMPARE(column(1), (QStringList{u"0.1"_s, {}, {}, u"again"_s, {}, {}}));
 }
 
 void TestStringGrid::outsideTheGrid_data()

@@ -19,7 +19,7 @@ private slots:
 
     void tradeAccounts_data();
     void tradeAccounts();
-    void shorterListEmptiesOnlyTheRowAfterIt();
+    void shorterListEmptiesTheRowsOfTheLongerOne();
     void errorReplyShowsTheUrlAndTheReply();
     void failedOrUnreadableReplies_data();
     void failedOrUnreadableReplies();
@@ -123,29 +123,40 @@ void TestTrades::tradeAccounts()
         QCOMPARE(f.memo1(), f.node->baseUrl() + u"/nxt?requestType=getTransaction&transaction="_s
                                 + grid->Cells(4, 3));
     } else {
-        QCOMPARE(bidders, QStringList({u"earlier account"_s, QString(), QString()}));
+        // Rows written without accounts hold none, not those of an earlier listing.
+        QCOMPARE(bidders, QStringList(3));
         QCOMPARE(f.node->recordedApiRequests(u"getTransaction"_s).size(), 0);
         QCOMPARE(f.memo1(), QString::fromUtf8(f.node->api(u"requestType=getTrades&asset="_s + latin(demo::zgold))));
     }
     QVERIFY(f.app->seams.shown().isEmpty());
 }
 
-void TestTrades::shorterListEmptiesOnlyTheRowAfterIt()
+// A shorter list empties every row the longer one filled past it, in all seven columns; a row no
+// listing filled keeps its text.
+void TestTrades::shorterListEmptiesTheRowsOfTheLongerOne()
 {
     TStringGrid *grid = f.grid(u"sgridTrade"_s);
-    for (int row = 1; row <= 3; ++row)
-        grid->SetCells(0, row, u"older %1"_s.arg(row));
-    // ZSILVER traded once.
-    selectAsset(demo::zsilver);
+    grid->SetCells(0, 5, u"typed"_s);
+    setTradeAccount(true);
+    selectAsset(demo::zgold); // three trades, with their accounts
     f.click(u"cmdTrade"_s);
-    QVERIFY(grid->Cells(0, 1) != u"older 1"_s);
-    QCOMPARE(grid->Cells(0, 2), QString());
-    QCOMPARE(grid->Cells(0, 3), u"older 3"_s);
+    QVERIFY(!grid->Cells(6, 3).isEmpty());
+
+    setTradeAccount(false);
+    selectAsset(demo::zsilver); // one trade
+    f.click(u"cmdTrade"_s);
+    QVERIFY(!grid->Cells(0, 1).isEmpty());
+    QCOMPARE(grid->Cells(5, 1), QString());
+    for (int row = 2; row <= 4; ++row) {
+        for (int col = 0; col < 7; ++col)
+            QCOMPARE(grid->Cells(col, row), QString());
+    }
+    QCOMPARE(grid->Cells(0, 5), u"typed"_s);
 
     // ZOIL never traded: no data row, row 1 emptied (the node adds its "error" member).
     selectAsset(demo::zoil);
     f.click(u"cmdTrade"_s);
-    QCOMPARE(f.column(u"sgridTrade"_s, 0, 1, 3), QStringList({QString(), QString(), u"older 3"_s}));
+    QCOMPARE(f.column(u"sgridTrade"_s, 0, 1, 5), QStringList({{}, {}, {}, {}, u"typed"_s}));
     QCOMPARE(f.form().LoadedTrades().size(), 0);
     QVERIFY(f.app->seams.shown().isEmpty());
 }

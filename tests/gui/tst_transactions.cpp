@@ -17,7 +17,8 @@ private slots:
     void rowsBeyondNMaxWaitForALargerSetting();
     void bidcostPastThirtyTwoBitsEndsTheCommand();
     void unusableRowsShowAMessageEach();
-    void unreadableTransactionsCostTheirRowOnly();
+    void attachmentsWithoutAMemberOfTheirSubtype_data();
+    void attachmentsWithoutAMemberOfTheirSubtype();
     void longListGrowsTheGrid();
 
 private:
@@ -167,20 +168,61 @@ void TestTransactions::unusableRowsShowAMessageEach()
     QCOMPARE(f.grid(u"sgridTransaction"_s)->Cells(1, 1), QString());
 }
 
-void TestTransactions::unreadableTransactionsCostTheirRowOnly()
+// Two rows looked up on a server that answers every lookup with the same transaction. An
+// attachment member of the subtype that is missing leaves its cell empty and no message; one of
+// another type costs the row (nothing written) and shows an error.
+void TestTransactions::attachmentsWithoutAMemberOfTheirSubtype_data()
 {
+    QTest::addColumn<QByteArray>("transaction");
+    QTest::addColumn<QStringList>("cells"); // columns 1 to 9 of both rows; "old" as the test left it
+    QTest::addColumn<int>("errors");
+
+    const QByteArray base = R"({"type":%1,"subtype":%2,"sender":"5","amount":0,"fee":1,"confirmations":2,)"
+                            R"("recipient":"1739068987193023818","attachment":%3})";
+    const auto tx = [&](int type, int subtype, const char *attachment) {
+        return QByteArray(base).replace("%1", QByteArray::number(type)).replace("%2", QByteArray::number(subtype))
+            .replace("%3", attachment);
+    };
+    const auto head = [](const QString &subtype) {
+        return QStringList{u"5"_s, subtype, u"0"_s, u"1"_s, u"2"_s, u"1739068987193023818"_s};
+    };
+    QTest::newRow("alias assignment, no quantity")
+        << tx(1, 1, R"({"alias":"a","uri":""})") << head(u"1"_s) + QStringList{{}, u"old"_s, u"old"_s} << 0;
+    QTest::newRow("bid without price: no bidcost")
+        << tx(2, 3, R"({"quantity":10,"asset":"9"})") << head(u"3"_s) + QStringList{u"10"_s, {}, u"9"_s} << 0;
+    QTest::newRow("attachment not an object")
+        << tx(2, 2, "[1]") << head(u"2"_s) + QStringList{u"old"_s, u"old"_s, u"old"_s} << 0;
+    QTest::newRow("quantity as text: the row is not written")
+        << tx(2, 2, R"({"quantity":"10","price":1,"asset":"9"})") << QStringList(6) + QStringList(3, u"old"_s) << 2;
+}
+
+void TestTransactions::attachmentsWithoutAMemberOfTheirSubtype()
+{
+    QFETCH(QByteArray, transaction);
+    QFETCH(QStringList, cells);
+    QFETCH(int, errors);
     f.data().nMax = 0;
     f.click(u"cmdTrans"_s);
-    // An alias assignment: its attachment has no "quantity".
-    CannedServer &canned = f.answerWith(R"({"subtype":1,"type":1,"sender":"5","amount":0,"fee":1,"confirmations":2,)"
-                         R"("recipient":"1739068987193023818","attachment":{"alias":"a","uri":""}})");
+    TStringGrid *grid = f.grid(u"sgridTransaction"_s);
+    for (int row = 1; row <= 2; ++row) {
+        for (int col = 7; col <= 9; ++col)
+            grid->SetCells(col, row, u"old"_s);
+    }
+    CannedServer &canned = f.answerWith(transaction.toStdString());
     f.data().nMax = 2;
     f.select(u"sgridTransaction"_s, 20);
     f.click(u"cmdTrans"_s);
     QCOMPARE(canned.requests().size(), 2);
-    QCOMPARE(f.app->seams.errorTexts().size(), 2);
-    QVERIFY(f.app->seams.errorTexts()[0].contains(u"quantity"_s));
-    QCOMPARE(f.column(u"sgridTransaction"_s, 1, 1, 2), QStringList(2));
+    QCOMPARE(f.app->seams.messageTexts(), QStringList());
+    QCOMPARE(f.app->seams.errorTexts().size(), errors);
+    if (errors > 0)
+        QVERIFY(f.app->seams.errorTexts()[0].contains(u"quantity"_s));
+    for (int row = 1; row <= 2; ++row) {
+        QStringList shown;
+        for (int col = 1; col <= 9; ++col)
+            shown << grid->Cells(col, row);
+        QCOMPARE(shown, cells);
+    }
     QCOMPARE(f.lbl1(), u"2 bidcost:=0"_s);
 }
 
