@@ -43,5 +43,5 @@ void TForm1::btnArrangeClick()
     TSettingFrm &settingFrm = *Dialogs().SettingFrm;
     if (settingFrm.exec() != QDialog::Accepted)
         return;
-    CommitSettings(DataNxt(), settingFrm.Texts());
+    CommitSettings(DataNxt(), settingFrm.Texts(), m_messages);
 }

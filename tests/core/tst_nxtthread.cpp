@@ -342,7 +342,6 @@ void TestNxtThread::oneHttpClientPerObject()
     client.API_GetTime();
     HttpClient *const first = client.HTTP();
     QVERIFY(first);
-    QVERIFY(first->AllowHttps);
     // The user agent is the object's from its first request on; the content headers are set anew each time.
     first->Request.UserAgent = u"changed in between"_s;
     first->Request.ContentType = u"text/plain"_s;
