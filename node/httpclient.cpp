@@ -292,7 +292,10 @@ QString TlsRefusalReason(int curlResult, long verifyResult)
         return {};
     }
     switch (verifyResult) {
-    case X509_V_OK: // the chain passed; libcurl then compares the host name itself
+    // libcurl compares the host name itself, before it asks for the chain's result: a name that
+    // does not match leaves the result unset ("unspecified"), or OK.
+    case X509_V_OK:
+    case X509_V_ERR_UNSPECIFIED:
     case X509_V_ERR_HOSTNAME_MISMATCH:
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
         return u"host name does not match"_s;
