@@ -126,6 +126,13 @@ void NodeStateTest::commandLine_data()
                                           << QByteArray("--clock-offset-ms needs a value");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--clock")} << 2
                                     << QByteArray("unknown option --clock");
+    QTest::newRow("certificate without key") << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("node.pem")}
+                                             << 2 << QByteArray("--tls-cert and --tls-key go together");
+    QTest::newRow("certificate that cannot be loaded")
+        << QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--tls-cert"),
+                       QStringLiteral("/nonexistent/node.pem"), QStringLiteral("--tls-key"),
+                       QStringLiteral("/nonexistent/node.key")}
+        << 1 << QByteArray("cannot load the TLS certificate /nonexistent/node.pem");
 }
 
 void NodeStateTest::commandLine()
