@@ -123,6 +123,13 @@ NodeServer::NodeServer(SimulatedNode &node, ServerOptions options)
     // the delayed acknowledgement of the first before it sees the second.
     m_server->set_tcp_nodelay(true);
     m_server->set_payload_max_length(maxBodySize);
+    // The library's default also sets SO_REUSEPORT, with which a second node binds a port that
+    // one already listens on and the two share its connections, each with its own chain. A port
+    // in use must refuse the second node instead.
+    m_server->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     const auto answerGet = [this](const httplib::Request &request, httplib::Response &response) {
         answerApi(request, response, request.body);

@@ -149,6 +149,21 @@ void NodeStateTest::commandLine()
     QVERIFY2(text.contains(output), text.constData());
 }
 
+// A second node on a port the first listens on must not share it (each would answer part of the
+// connections from a chain of its own): it stops with exit code 1 and the first keeps answering.
+void NodeStateTest::takenPortStopsTheStart()
+{
+    TestNodeProcess first;
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    QProcess second;
+    second.start(QStringLiteral(ZENTRAVO_TESTNODE_PATH), {QStringLiteral("--port"), QString::number(first.port())});
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitCode(), 1);
+    const QByteArray refusal = "cannot listen on 127.0.0.1:" + QByteArray::number(first.port());
+    QVERIFY(second.readAllStandardError().contains(refusal));
+    QVERIFY(first.api(QStringLiteral("requestType=getTime")).startsWith("{\"time\":"));
+}
+
 void NodeStateTest::bulkMakesLargeState()
 {
     TestNodeProcess node;
