@@ -23,8 +23,6 @@ private slots:
     void commitKeepsSlashOfNode();
     void badMaxCommitsOnlyTheStepsBefore();
     void badMinStopsBeforeMax();
-    void plainHttpWarning_data();
-    void plainHttpWarning();
     void trustedCertificate_data();
     void trustedCertificate();
     void refusedCertificateKeepsItsOldValueOnly();
@@ -147,38 +145,6 @@ void TestSettingCommit::badMinStopsBeforeMax()
     QCOMPARE(data.nMin, 1);
     QCOMPARE(data.nMax, 1000);
     QCOMPARE(data.myHttp, u"http://127.0.0.1:6876/nxt?"_s);
-}
-
-void TestSettingCommit::plainHttpWarning_data()
-{
-    QTest::addColumn<QString>("node");
-    QTest::addColumn<QString>("phrase");
-    QTest::addColumn<bool>("warned");
-
-    QTest::newRow("phrase to another machine in clear") << u"http://192.0.2.10:6876"_s << u"p"_s << true;
-    QTest::newRow("no phrase to send") << u"http://192.0.2.10:6876"_s << QString() << false;
-    QTest::newRow("https") << u"https://192.0.2.10:6876"_s << u"p"_s << false;
-    QTest::newRow("this machine") << u"http://127.0.0.1:6876"_s << u"p"_s << false;
-    QTest::newRow("a node profile's host") << u"http://testnet1.nxt.invalid:6876"_s << u"p"_s << true;
-}
-
-void TestSettingCommit::plainHttpWarning()
-{
-    QFETCH(QString, node);
-    QFETCH(QString, phrase);
-    QFETCH(bool, warned);
-    const QString expected = u"The node %1 is reached over plain HTTP: your secret phrase will cross the network "
-                             u"readable by anyone on the way. Use an https node, or a node on this machine."_s.arg(node);
-    QCOMPARE(PlainHttpWarning(node, phrase), warned ? expected : QString());
-
-    // A commit shows it once, and takes the settings all the same.
-    TDataNxt data{QDir::tempPath()};
-    m_seams.clear();
-    CommitSettings(data, {node, u"42"_s, phrase, u"1"_s, u"1000"_s, {}, {}}, m_seams);
-    QCOMPARE(m_seams.messageTexts(), warned ? QStringList{expected} : QStringList());
-    QCOMPARE(data.NxtNode, node);
-    QCOMPARE(data.SecretPhrase, phrase);
-    QCOMPARE(data.myHttp, node + u"/nxt?"_s);
 }
 
 // What a file named as the trusted certificate must hold, and what of it is kept.

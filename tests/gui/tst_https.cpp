@@ -73,9 +73,6 @@ private:
     // Fills the grids a command reads from, as earlier lookups would have, without a request.
     void prepare(const QString &command);
     void run(const QString &command);
-    bool runDialog(QAbstractButton *opener, QWidget &dialog, const std::function<void()> &act);
-    void type(QWidget &dialog, const QString &edit, const QString &text) const;
-    void press(QWidget &dialog, const QString &button) const;
     QStringList recordOf(const TestNodeProcess &node) const;
     // Opens "Setting", types path into "Trusted certificate" and presses OK.
     void commitTrustedCertificate(const QString &path);
@@ -171,28 +168,6 @@ void TestHttps::prepare(const QString &command)
         f.select(u"sGridBid"_s, 1);
 }
 
-bool TestHttps::runDialog(QAbstractButton *opener, QWidget &dialog, const std::function<void()> &act)
-{
-    return ClickIntoModal(opener, dialog, [&] {
-        act();
-        if (dialog.isVisible())
-            press(dialog, u"cmdCancel"_s);
-    });
-}
-
-void TestHttps::type(QWidget &dialog, const QString &edit, const QString &text) const
-{
-    auto *line = TestProgram::findIn<QLineEdit>(dialog, edit);
-    line->selectAll();
-    line->del();
-    QTest::keyClicks(line, text);
-}
-
-void TestHttps::press(QWidget &dialog, const QString &button) const
-{
-    QTest::mouseClick(TestProgram::findIn<QPushButton>(dialog, button), Qt::LeftButton);
-}
-
 void TestHttps::run(const QString &command)
 {
     static const std::map<QString, QString> buttons{
@@ -206,36 +181,36 @@ void TestHttps::run(const QString &command)
     }
     if (command == u"Issue Asset"_s || command == u"issue dialog network time"_s) {
         TIssueAssetFrm &dialog = f.app->program.IssueAssetFrm();
-        QVERIFY(runDialog(f.app->find<QToolButton>(u"btnTelReser"_s), dialog, [&] {
+        QVERIFY(ClickIntoDialog(f.app->find<QToolButton>(u"btnTelReser"_s), dialog, [&] {
             if (command == u"issue dialog network time"_s) {
-                press(dialog, u"cmdGMT"_s);
+                Press(dialog, u"cmdGMT"_s);
                 return;
             }
-            type(dialog, u"edtName"_s, u"ZTLS"_s);
-            type(dialog, u"edtQty"_s, u"10"_s);
-            type(dialog, u"edtfee"_s, u"1000"_s);
-            press(dialog, u"cmdOk"_s);
+            TypeInto(dialog, u"edtName"_s, u"ZTLS"_s);
+            TypeInto(dialog, u"edtQty"_s, u"10"_s);
+            TypeInto(dialog, u"edtfee"_s, u"1000"_s);
+            Press(dialog, u"cmdOk"_s);
         }));
     } else if (command == u"Answer-Transfer"_s) {
         TtransferFrm &dialog = f.app->program.transferFrm();
-        QVERIFY(runDialog(f.app->find<QToolButton>(u"ToolButton5"_s), dialog, [&] {
-            type(dialog, u"edtQty"_s, u"1"_s);
-            type(dialog, u"edtfee"_s, u"1"_s);
-            press(dialog, u"cmdOk"_s);
+        QVERIFY(ClickIntoDialog(f.app->find<QToolButton>(u"ToolButton5"_s), dialog, [&] {
+            TypeInto(dialog, u"edtQty"_s, u"1"_s);
+            TypeInto(dialog, u"edtfee"_s, u"1"_s);
+            Press(dialog, u"cmdOk"_s);
         }));
     } else {
         TPlaceOrderFrm &dialog = f.app->program.PlaceOrderFrm();
-        QVERIFY(runDialog(f.app->find<QToolButton>(u"ToolButton10"_s), dialog, [&] {
-            type(dialog, u"edtQty"_s, u"1"_s);
-            type(dialog, u"edtPrice"_s, u"5"_s);
-            type(dialog, u"edtfee"_s, u"1"_s);
+        QVERIFY(ClickIntoDialog(f.app->find<QToolButton>(u"ToolButton10"_s), dialog, [&] {
+            TypeInto(dialog, u"edtQty"_s, u"1"_s);
+            TypeInto(dialog, u"edtPrice"_s, u"5"_s);
+            TypeInto(dialog, u"edtfee"_s, u"1"_s);
             if (command == u"Place Order at once"_s) {
-                press(dialog, u"cmdOk"_s);
+                Press(dialog, u"cmdOk"_s);
                 return;
             }
-            type(dialog, u"edtGMT"_s, QDateTime::currentDateTimeUtc().addSecs(600).toString(u"HH:mm:ss"_s));
+            TypeInto(dialog, u"edtGMT"_s, QDateTime::currentDateTimeUtc().addSecs(600).toString(u"HH:mm:ss"_s));
             TestProgram::findIn<QCheckBox>(dialog, u"chkPreciseTime"_s)->setChecked(command.startsWith(u"precise"_s));
-            press(dialog, u"cmdGMT"_s);
+            Press(dialog, u"cmdGMT"_s);
         }));
     }
 }
@@ -387,7 +362,7 @@ void TestHttps::commitTrustedCertificate(const QString &path)
     dialog.SetFileChooser([path](const QString &) { return std::optional<QString>(path); });
     QVERIFY(ClickIntoModal(f.app->find<QToolButton>(u"btnArrange"_s), dialog, [&] {
         QTest::mouseClick(TestProgram::findIn<QToolButton>(dialog, u"btnTrustedCertificate"_s), Qt::LeftButton);
-        press(dialog, u"BitBtn1"_s);
+        Press(dialog, u"BitBtn1"_s);
     }));
 }
 

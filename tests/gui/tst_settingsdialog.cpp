@@ -592,6 +592,7 @@ void TestSettingsDialog::plainHttpWarningOncePerCommit_data()
     QTest::newRow("https elsewhere, phrase") << u"https://192.0.2.10:6876"_s << u"p"_s << false;
     QTest::newRow("localhost, phrase") << u"http://localhost:6876"_s << u"p"_s << false;
     QTest::newRow("::1, phrase") << u"http://[::1]:6876"_s << u"p"_s << false;
+    QTest::newRow("a node profile's host, phrase") << u"http://testnet1.nxt.invalid:6876"_s << u"p"_s << true;
 }
 
 void TestSettingsDialog::plainHttpWarningOncePerCommit()
