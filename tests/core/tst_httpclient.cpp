@@ -69,6 +69,7 @@ private slots:
     void httpsPeerIsChecked_data();
     void httpsPeerIsChecked();
     void httpsFollowsNoRedirect();
+    void httpsToAPlainHttpPort();
     void plainHttpToAnotherHost_data();
     void plainHttpToAnotherHost();
 
@@ -529,6 +530,21 @@ void TestHttpClient::httpsFollowsNoRedirect()
     }
     QCOMPARE(server.requests().size(), 1);
     QVERIFY(http.Get(m_node.baseUrl() + u"/nxt?requestType=getTime"_s).contains(u"\"time\":"_s));
+}
+
+// An https URL to a node that speaks plain http fails in the handshake, and says so.
+void TestHttpClient::httpsToAPlainHttpPort()
+{
+    QString url = m_node.baseUrl() + u"/nxt?requestType=getTime"_s;
+    url.replace(u"http://"_s, u"https://"_s);
+    HttpClient http;
+    try {
+        http.Get(url);
+        QFAIL("no ETlsError");
+    } catch (const ETlsError &e) {
+        QVERIFY2(e.message().startsWith(u"TLS handshake failed: "_s), qPrintable(e.message()));
+    }
+    QVERIFY(m_node.recordedApiRequests(u"getTime"_s).isEmpty());
 }
 
 void TestHttpClient::plainHttpToAnotherHost_data()
