@@ -59,13 +59,18 @@ void TDataNxt::DataModuleDestroy()
     LogStream.reset();
 }
 
+void TDataNxt::ClaimLog()
+{
+    if (LogStream)
+        return;
+    const QString name = QString::number(nLog) + u".log"_s;
+    const QString path = m_logDirectory.isEmpty() ? name : QDir(m_logDirectory).filePath(name);
+    LogStream = std::make_unique<LogWriter>(path); // stays none when this raises
+}
+
 void TDataNxt::InsLog(const QString &msg)
 {
-    if (!LogStream) {
-        const QString name = QString::number(nLog) + u".log"_s;
-        const QString path = m_logDirectory.isEmpty() ? name : QDir(m_logDirectory).filePath(name);
-        LogStream = std::make_unique<LogWriter>(path); // stays none when this raises
-    }
+    ClaimLog();
     LogStream->WriteLine(msg);
 }
 

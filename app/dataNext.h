@@ -32,9 +32,13 @@ public:
     TDataNxt &operator=(const TDataNxt &) = delete;
 
     // One line to the log file "<nLog>.log", created at the first line of the run.
-    // Raises EFileError when the file cannot be created or written. A file that could not be
-    // created is tried again at the next call; a failed write leaves the open file in place.
+    // Raises EFileError when the file cannot be created or written, or another running copy of
+    // the program holds it. A file that could not be opened is tried again at the next call (under
+    // the nLog of then); a failed write leaves the open file in place, without the line.
     void InsLog(const QString &msg);
+    // Opens the log file now, unless it is open: a run claims it before its first order, so that a
+    // run that cannot log places nothing. Raises as InsLog does.
+    void ClaimLog();
 
     // The text helpers of the memo transform ("Help"), see app/textShuffle.h.
     QString Shuffle(const QString &s1, const QString &s2, qint32 nSep) const;

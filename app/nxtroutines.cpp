@@ -3,11 +3,18 @@
 
 #include "node/nxtthread.h"
 
+using namespace Qt::StringLiterals;
+
 PlacementRoutines NxtThreadRoutines()
 {
     return {&SetNodeURL, [](OrderSide side, const OrderArgs &order) {
                 const auto place = side == OrderSide::Ask ? &PlaceAskOrder : &PlaceBidOrder;
                 return place(nullptr, order.account, order.assetId, order.quantity, order.price, order.fee,
                              order.deadline);
+            },
+            [] {
+                // The routines keep no reason only when no phrase is set and nothing was sent.
+                const QString reason = NodeLastError();
+                return reason.isEmpty() ? u"No secret phrase is set: the order was not sent"_s : reason;
             }};
 }

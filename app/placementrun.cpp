@@ -2,6 +2,10 @@
 
 #include "app/dataNext.h"
 #include "app/settingCommit.h"
+#include "node/error.h"
+#include "node/jsonreply.h"
+#include "node/redaction.h"
+#include "node/usermessages.h"
 
 #include <QScopedValueRollback>
 
@@ -27,6 +31,31 @@ TDateTime CutOffOf(TDateTime runStart)
 QString RefusedRunLine()
 {
     return u"run refused: another run is in progress"_s;
+}
+
+QString AcceptedOrderLine(qint32 placeNo, const QString &reply, const QString &phrase)
+{
+    return QString::number(placeNo) + u' ' + OneLineText(MaskSecret(reply, phrase), kLoggedReplyLimit);
+}
+
+QString FailedOrderLine(qint32 placeNo, const QString &failure, const QString &phrase)
+{
+    constexpr qsizetype kReasonLimit = 300; // a journal line, not a record of the reply
+    const QString description = ErrorDescriptionOf(failure);
+    const QString reason = description.isEmpty() ? failure : description;
+    const QString line = QString::number(placeNo) + u" failed"_s;
+    return reason.isEmpty() ? line : line + u": "_s + OneLineText(MaskSecret(reason, phrase), kReasonLimit);
+}
+
+QString StoppedRunLine(const QString &reason, const PlacementCounts &counts)
+{
+    return u"run stopped: "_s + reason + u" ("_s + QString::number(counts.succeeded) + u" succeed, "_s
+           + QString::number(counts.failed) + u" failed)"_s;
+}
+
+QString NotLoggedLine(const QString &line)
+{
+    return u"not logged: "_s + line;
 }
 
 QString TrimControls(const QString &text)
@@ -67,6 +96,13 @@ std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &f
     order.deadline = StrToInt(fields.deadline);
     const qint32 times = StrToInt(fields.times);
 
+    // An order the node accepts must have its line: a run that cannot log places none.
+    try {
+        m_data.ClaimLog();
+    } catch (const EFileError &e) {
+        host.AddJournalLine(StoppedRunLine(e.message(), counts));
+        throw;
+    }
     m_routines.SetNodeURL(m_data.NxtNode);
     for (nPlaceNo = 1; nPlaceNo <= times; ++nPlaceNo) {
         host.HandOver();
@@ -74,9 +110,11 @@ std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &f
         const QString reply = m_routines.Place(side, order);
         if (!TrimControls(reply).isEmpty()) {
             ++counts.succeeded;
-            m_data.InsLog(QString::number(nPlaceNo) + u' ' + reply);
+            logLine(AcceptedOrderLine(nPlaceNo, reply, m_data.SecretPhrase), counts, host);
         } else {
             ++counts.failed;
+            host.AddJournalLine(FailedOrderLine(nPlaceNo, m_routines.LastError ? m_routines.LastError() : QString(),
+                                                m_data.SecretPhrase));
         }
         // Compared before adding, so the highest price cannot overflow.
         if (order.price >= kTopPrice) {
@@ -93,7 +131,19 @@ std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &f
         if (nPlaceNo == times)
             break; // the last ordinal: counting on would overflow at the highest count
     }
-    m_data.InsLog(DateTimeToText(m_localNow()) + u' ' + QString::number(counts.succeeded) + u" succeed trans "_s
-                  + QString::number(counts.failed) + u" failed"_s);
+    logLine(DateTimeToText(m_localNow()) + u' ' + QString::number(counts.succeeded) + u" succeed trans "_s
+                + QString::number(counts.failed) + u" failed"_s,
+            counts, host);
     return counts;
+}
+
+void PlacementRunner::logLine(const QString &line, const PlacementCounts &counts, PlacementRunHost &host)
+{
+    try {
+        m_data.InsLog(line);
+    } catch (const EFileError &e) {
+        host.AddJournalLine(NotLoggedLine(line));
+        host.AddJournalLine(StoppedRunLine(e.message(), counts));
+        throw;
+    }
 }

@@ -23,11 +23,13 @@ struct OrderArgs
 };
 
 // The node client's placement routines: where the orders go, and one order. Place returns the
-// node's reply text when the order was accepted, empty text otherwise.
+// node's reply text when the order was accepted, empty text otherwise; LastError then says why
+// (none, or empty text: the run knows no reason).
 struct PlacementRoutines
 {
     std::function<void(const QString &nodeUrl)> SetNodeURL;
     std::function<QString(OrderSide side, const OrderArgs &order)> Place;
+    std::function<QString()> LastError;
 };
 
 // The routines of the node client object (nxtthread).
@@ -61,8 +63,10 @@ struct PlacementCounts
 };
 
 // The placement run: the order placed `times` times, price rising from the typed one and wrapping
-// from 10 to 1, each accepted order and the run's totals in the log file, no placement after
-// 18:30 local time of the day the run began. Control goes to the window before every placement.
+// from 10 to 1, each accepted order and the run's totals in the log file, each failed order with
+// its reason in the journal, no placement after 18:30 local time of the day the run began.
+// Control goes to the window before every placement. A logged reply is one line, the secret
+// phrase masked, cut at kLoggedReplyLimit characters.
 class PlacementRunner final
 {
 public:
@@ -70,7 +74,10 @@ public:
 
     // Runs the placements. A run asked for while another one is handing control to the window is
     // refused: a journal line and no placement, and the result is none. Raises EConvertError for
-    // a field that is not a whole number, before any placement.
+    // a field that is not a whole number, before any placement. The log file is claimed before
+    // the first placement; when it cannot be opened or a line cannot be written, the journal
+    // gets the line that was not logged and StoppedRunLine, no further order is placed and the
+    // EFileError is raised.
     std::optional<PlacementCounts> Run(const PlacementFieldTexts &fields, const QString &assetid,
                                        PlacementRunHost &host);
 
@@ -78,14 +85,29 @@ public:
     qint32 nPlaceNo = 0; // the 1-based ordinal of the current run's current placement
 
 private:
+    // InsLog, and when it fails the journal's lines of it before the error goes on.
+    void logLine(const QString &line, const PlacementCounts &counts, PlacementRunHost &host);
+
     TDataNxt &m_data;
     PlacementRoutines m_routines;
     std::function<TDateTime()> m_localNow;
     bool m_running = false;
 };
 
+// How long a logged reply may grow before it is cut.
+inline constexpr qsizetype kLoggedReplyLimit = 4096;
+
 // The journal line of a refused run.
 QString RefusedRunLine();
+// The log line of accepted order number placeNo: "N reply", the reply on one line, phrase masked.
+QString AcceptedOrderLine(qint32 placeNo, const QString &reply, const QString &phrase);
+// The journal line of failed order number placeNo: "N failed: reason", the reason being the
+// node's "errorDescription" when it gave one, else the whole failure text, on one short line.
+QString FailedOrderLine(qint32 placeNo, const QString &failure, const QString &phrase);
+// The journal line of a run that stopped because it could not log, with its counts so far.
+QString StoppedRunLine(const QString &reason, const PlacementCounts &counts);
+// The journal line of a line that could not be logged.
+QString NotLoggedLine(const QString &line);
 
 // Text without leading and trailing blanks and control characters.
 QString TrimControls(const QString &text);

@@ -3,7 +3,8 @@
 // lone surrogates. Properties: the form encoding writes only unreserved characters, "+" and
 // "%XX"; the simulated node decodes it back to exactly the UTF-8 of the text, as one parameter;
 // a URL carrying the text as secretPhrase redacts to "secretPhrase=***" and nothing of the
-// phrase; and in any text, every "secretPhrase=" left after redaction is followed by "***" alone.
+// phrase; and in any text, every "secretPhrase=" left after redaction is followed by "***" alone
+// (then "&", whitespace, a double quote or the end).
 #include "fuzztarget.h"
 
 #include "node/nodequery.h"
@@ -63,7 +64,8 @@ void checkTextRedaction(const QString &text)
          at = redacted.indexOf(key, at + 1, Qt::CaseInsensitive)) {
         const qsizetype value = at + key.size();
         const qsizetype after = value + 3;
-        const bool ends = after == redacted.size() || redacted.at(after) == u'&'
+        const bool ends = after == redacted.size() || redacted.at(after) == u'&' || redacted.at(after) == u'"'
+                          || (redacted.at(after) == u'\\' && redacted.mid(after + 1, 1) == QStringLiteral("\""))
                           || QStringView(u" \t\n\v\f\r").contains(redacted.at(after));
         if (redacted.mid(value, 3) != QStringLiteral("***") || !ends)
             fuzzPropertyFailed("a secretPhrase= keeps its value:", redacted.toUtf8().constData());

@@ -1,11 +1,12 @@
 #include "node/assetrequests.h"
 
-#include "node/usermessages.h"
+#include "node/error.h"
 #include "node/httpclient.h"
 #include "node/jsonreply.h"
 #include "node/nodequery.h"
 #include "node/redaction.h"
 #include "node/requeststep.h"
+#include "node/usermessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,17 +45,22 @@ void IssueAsset(HttpClient &http, const QString &myHttp, const QString &secretPh
     // The outcome is shown whatever happened to the request; a failure goes on after it.
     RunWithFinally(
         [&] {
-            showUrl(RedactSecrets(url));
+            showUrl(MaskSecret(url, secretPhrase));
             replyText = http.Get(url);
         },
         [&] {
-            const CheckedReply reply = CheckReply(replyText);
+            CheckedReply reply;
+            try {
+                reply = CheckTransactionReply(replyText);
+            } catch (const EJsonError &) {
+                // JSON, but no object: no usable reply, as for a reply that is not JSON at all.
+            }
             switch (reply.outcome) {
             case ReplyOutcome::NoObject:
                 messages.ShowMessage(JsNotAssignedMessage());
                 break;
             case ReplyOutcome::ErrorReply:
-                messages.ShowMessage(RedactSecrets(replyText));
+                messages.ShowMessage(ShownText(MaskSecret(replyText, secretPhrase)));
                 break;
             case ReplyOutcome::GoodReply:
                 messages.ShowMessage(u"Issue Asset successed !"_s);
@@ -81,8 +87,8 @@ void TransferAsset(HttpClient &http, const QString &myHttp, const QString &secre
 {
     const QString url = TransferAssetUrl(myHttp, secretPhrase, fields);
     RunRequestStep(http, url, LeftoverConnectionFor(u"transferAsset"_s), [&](const QString &replyText) {
-        setMemo(ShownText(RedactSecrets(replyText))); // the memo wraps: a long line costs minutes
-        const CheckedReply reply = CheckReply(replyText);
+        setMemo(ShownText(MaskSecret(replyText, secretPhrase))); // the memo wraps: a long line costs minutes
+        const CheckedReply reply = CheckTransactionReply(replyText);
         switch (reply.outcome) {
         case ReplyOutcome::NoObject:
             messages.ShowMessage(JsNotAssignedMessage());
@@ -91,8 +97,8 @@ void TransferAsset(HttpClient &http, const QString &myHttp, const QString &secre
             messages.ShowMessage(u"transfer asset succeed !"_s);
             break;
         case ReplyOutcome::ErrorReply:
-            setMemo(RedactSecrets(url));
-            messages.ShowMessage(RedactSecrets(replyText));
+            setMemo(MaskSecret(url, secretPhrase));
+            messages.ShowMessage(ShownText(MaskSecret(replyText, secretPhrase)));
             break;
         }
     });

@@ -9,7 +9,7 @@ class UserMessages;
 
 // The two signed requests of the dialogs: issueAsset and transferAsset. Every value is
 // form-encoded, so a blank, "&" or "=" reaches the node as part of the one value typed. What the
-// dialogs show of a URL has the secret phrase masked.
+// dialogs show of a URL or a reply has the secret phrase masked (MaskSecret).
 
 // The issue dialog's texts as typed; nothing is trimmed or converted.
 struct IssueAssetFields
@@ -30,8 +30,9 @@ void ApplyIssueClientSettings(HttpClient &http);
 
 // The issue command: closes a leftover connection, puts the issue settings on http, shows the URL
 // (masked) through showUrl, GETs it and shows one message: "error: js not assigned!" without a
-// reply object, the reply text for an error reply, else "Issue Asset successed !". A failed GET
-// still shows the message first, then raises.
+// reply object (JSON that is no object included), "Issue Asset successed !" for a reply that holds
+// the new transaction, else the reply text (masked). A failed GET still shows the message first,
+// then raises.
 void IssueAsset(HttpClient &http, const QString &myHttp, const QString &secretPhrase, const IssueAssetFields &fields,
                 const std::function<void(const QString &url)> &showUrl, UserMessages &messages);
 
@@ -48,10 +49,11 @@ struct TransferAssetFields
 // myHttp "requestType=transferAsset&recipient=...&secretPhrase=...&asset=...&quantity=...&fee=...&deadline=...".
 QString TransferAssetUrl(const QString &myHttp, const QString &secretPhrase, const TransferAssetFields &fields);
 
-// The transfer command: GETs the URL (a leftover connection is kept), puts the reply text into the
-// memo through setMemo and shows "error: js not assigned!" without a reply object, "transfer asset
-// succeed !" for a good reply, and for an error reply the URL (masked) in the memo and the reply
-// text as the message. A failed GET runs this on an empty reply, then raises.
+// The transfer command: GETs the URL (a leftover connection is kept), puts the reply text (masked)
+// into the memo through setMemo and shows "error: js not assigned!" without a reply object,
+// "transfer asset succeed !" for a reply that holds the new transaction, and for any other object
+// the URL (masked) in the memo and the reply text as the message. A failed GET runs this on an
+// empty reply, then raises; so does JSON that is no object.
 void TransferAsset(HttpClient &http, const QString &myHttp, const QString &secretPhrase,
                    const TransferAssetFields &fields, const std::function<void(const QString &text)> &setMemo,
                    UserMessages &messages);

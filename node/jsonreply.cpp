@@ -42,25 +42,39 @@ QString textOf(const nlohmann::json &stringValue)
     return QString::fromStdString(stringValue.get_ref<const std::string &>());
 }
 
+// The reply text parsed, or a discarded value when it is not JSON.
+std::shared_ptr<nlohmann::json> parseReply(const QString &text)
+{
+    // A big reply is parsed from the UTF-16 text itself, so it is not copied once more on its way
+    // to the tree; a small one (every lookup's) from a UTF-8 copy, which the parser reads faster.
+    constexpr qsizetype kCopiedTextLimit = 64 * 1024;
+    const auto *begin = reinterpret_cast<const char16_t *>(text.utf16());
+    return std::make_shared<nlohmann::json>(
+        text.size() <= kCopiedTextLimit ? nlohmann::json::parse(text.toStdString(), nullptr, false)
+                                        : nlohmann::json::parse(begin, begin + text.size(), nullptr, false));
+}
+
+// The reply parsed into an object, or none when it is empty or not JSON; raises for other JSON.
+std::shared_ptr<nlohmann::json> parseReplyObject(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    auto parsed = parseReply(text);
+    if (parsed->is_discarded())
+        return {};
+    if (!parsed->is_object())
+        throw EJsonError(u"The node's reply is not a JSON object"_s);
+    return parsed;
+}
+
 } // namespace
 
 CheckedReply CheckReply(const QString &text)
 {
     CheckedReply checked;
-    if (text.isEmpty())
+    auto parsed = parseReplyObject(text);
+    if (!parsed)
         return checked;
-    // A big reply is parsed from the UTF-16 text itself, so it is not copied once more on its way
-    // to the tree; a small one (every lookup's) from a UTF-8 copy, which the parser reads faster.
-    constexpr qsizetype kCopiedTextLimit = 64 * 1024;
-    const auto *begin = reinterpret_cast<const char16_t *>(text.utf16());
-    auto parsed = std::make_shared<nlohmann::json>(
-        text.size() <= kCopiedTextLimit ? nlohmann::json::parse(text.toStdString(), nullptr, false)
-                                        : nlohmann::json::parse(begin, begin + text.size(), nullptr, false));
-    if (parsed->is_discarded())
-        return checked;
-    if (!parsed->is_object())
-        throw EJsonError(u"The node's reply is not a JSON object"_s);
-
     double errorCode = 0;
     if (const nlohmann::json *member = findMember(*parsed, "errorCode")) {
         if (!member->is_number())
@@ -70,6 +84,30 @@ CheckedReply CheckReply(const QString &text)
     checked.outcome = std::trunc(errorCode) > 0 ? ReplyOutcome::ErrorReply : ReplyOutcome::GoodReply;
     checked.object = std::move(parsed);
     return checked;
+}
+
+CheckedReply CheckTransactionReply(const QString &text)
+{
+    CheckedReply checked;
+    auto parsed = parseReplyObject(text);
+    if (!parsed)
+        return checked;
+    const nlohmann::json *errorCode = findMember(*parsed, "errorCode");
+    const bool refused = errorCode && (!errorCode->is_number() || std::trunc(errorCode->get<double>()) > 0);
+    const nlohmann::json *transaction = findMember(*parsed, "transaction");
+    const bool accepted = transaction && transaction->is_string() && !transaction->get_ref<const std::string &>().empty();
+    checked.outcome = accepted && !refused ? ReplyOutcome::GoodReply : ReplyOutcome::ErrorReply;
+    checked.object = std::move(parsed);
+    return checked;
+}
+
+QString ErrorDescriptionOf(const QString &text)
+{
+    const auto parsed = parseReply(text);
+    if (!parsed->is_object())
+        return {};
+    const nlohmann::json *description = findMember(*parsed, "errorDescription");
+    return description && description->is_string() ? textOf(*description) : QString();
 }
 
 QString MemberAsText(const nlohmann::json &object, std::string_view name)

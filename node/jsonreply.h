@@ -27,6 +27,16 @@ struct CheckedReply
 // "errorCode" that is not a number.
 CheckedReply CheckReply(const QString &text);
 
+// The reply check of a request that creates a transaction (an order, its cancel, an issue, a
+// transfer): GoodReply only for an object that holds the new transaction's id, a non-empty string
+// "transaction", and no "errorCode" above 0. Any other object is an ErrorReply, also one whose
+// "errorCode" is not a number. Raises EJsonError for valid JSON that is not an object.
+CheckedReply CheckTransactionReply(const QString &text);
+
+// The node's "errorDescription" of a reply object as text; empty when text is no JSON object or
+// has no such string member.
+QString ErrorDescriptionOf(const QString &text);
+
 // Member reads over a JSON object. Each raises EJsonError, naming the member, when the
 // value is not of the kind read (or object is no object at all).
 

@@ -2,7 +2,9 @@
 
 #include "node/error.h"
 #include "node/httpclient.h"
+#include "node/jsonreply.h"
 #include "node/redaction.h"
+#include "node/usermessages.h"
 
 #include <chrono>
 #include <utility>
@@ -81,24 +83,23 @@ QString requestPath(const QString &requestType, const Parameters &parameters = {
     return u"/nxt?requestType="_s + requestType + parameters.str();
 }
 
-// Keeps the secret phrase of a signed URL out of any text made from its request: the phrase
-// as sent and as decoded, then every "secretPhrase=" value.
-QString redactPhraseOf(const QString &url, QString text)
+// The secret phrase a signed URL carries, decoded; empty for an unsigned one.
+QString phraseOf(const QString &url)
 {
     const qsizetype key = url.indexOf(u"secretPhrase="_s, 0, Qt::CaseInsensitive);
-    if (key >= 0) {
-        const qsizetype start = key + 13;
-        const qsizetype end = url.indexOf(u'&', start);
-        const QString sent = url.mid(start, end < 0 ? -1 : end - start);
-        QByteArray bytes = sent.toLatin1();
-        bytes.replace('+', ' ');
-        const QString phrase = QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
-        for (const QString &form : {sent, phrase}) {
-            if (!form.isEmpty())
-                text.replace(form, u"***"_s);
-        }
-    }
-    return RedactSecrets(text);
+    if (key < 0)
+        return {};
+    const qsizetype start = key + 13;
+    const qsizetype end = url.indexOf(u'&', start);
+    QByteArray bytes = url.mid(start, end < 0 ? -1 : end - start).toLatin1();
+    bytes.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+}
+
+// Keeps the secret phrase of a signed URL out of any text made from its request.
+QString redactPhraseOf(const QString &url, const QString &text)
+{
+    return MaskSecret(text, phraseOf(url));
 }
 
 } // namespace
@@ -479,15 +480,55 @@ QString NodeLastError()
 
 namespace {
 
-// One placement: a fresh client object for the stored node, freed on every way out.
+// What NodeLastError shows of a reply: one line, the phrase masked, at most this long.
+constexpr qsizetype kReplyExcerpt = 200;
+
+// Why a reply that came through places no order, or empty text when it places one: an accepted
+// order is a JSON object holding the new transaction's id. A refusal that describes itself is
+// kept whole (masked), as a node error reply is; any other reply is named with an excerpt.
+QString refusalOf(const QString &reply, const QString &phrase)
+{
+    const auto excerpt = [&] { return OneLineText(MaskSecret(reply, phrase), kReplyExcerpt); };
+    CheckedReply checked;
+    try {
+        checked = CheckTransactionReply(reply);
+    } catch (const EJsonError &) {
+        return u"The node's reply is not a JSON object: "_s + excerpt();
+    }
+    switch (checked.outcome) {
+    case ReplyOutcome::GoodReply:
+        return {};
+    case ReplyOutcome::NoObject:
+        return u"The node's reply is not JSON: "_s + excerpt();
+    case ReplyOutcome::ErrorReply:
+        break;
+    }
+    if (!ErrorDescriptionOf(reply).isEmpty())
+        return MaskSecret(reply, phrase);
+    return u"The node's reply holds no transaction: "_s + excerpt();
+}
+
+// One placement: a fresh client object for the stored node, freed on every way out. The order
+// counts as placed only for a reply that holds its transaction; every other reply gives empty
+// text with the reason in NodeLastError.
 QString placeOrder(void *logic, const std::function<QString(TNXTThread &client)> &place)
 {
     nodeLastError().clear();
     TNXTThread client(true);
     client.SetServerURL(nodeUrl());
     client.Logic = logic;
-    const QString result = place(client);
+    QString result = place(client);
     nodeLastError() = client.GetLastError();
+    const QString phrase = client.GetSecret(QString(), kSecretTitle);
+    if (!result.isEmpty()) {
+        const QString refusal = refusalOf(result, phrase);
+        if (!refusal.isEmpty()) {
+            nodeLastError() = refusal;
+            result.clear();
+        }
+    } else if (nodeLastError().isEmpty() && !phrase.isEmpty()) {
+        nodeLastError() = u"The node's reply is empty"_s;
+    }
     return result;
 }
 

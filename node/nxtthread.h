@@ -155,8 +155,10 @@ private:
 
 // The node base URL that every placement's client object is given ("http://host:port", no trailing slash).
 void SetNodeURL(const QString &nodeUrl);
-// Places one ask (or bid) order through a fresh client object. Returns the node's reply text, or
-// empty text when the order was not placed (reason in NodeLastError(); empty when no phrase is set).
+// Places one ask (or bid) order through a fresh client object. Returns the node's reply text when
+// the node accepted the order (a JSON object holding its "transaction" id), or empty text with the
+// reason in NodeLastError(): the request's failure, the node's whole error reply, or what was wrong
+// with the reply (phrase masked). NodeLastError() is empty when no phrase is set and nothing was sent.
 // logic is stored in the object's Logic field and read by nobody; nullptr is fine.
 QString PlaceAskOrder(void *logic, const QString &account, const QString &assetId, qint32 quantity, qint32 price,
                       qint32 fee, qint32 deadline);

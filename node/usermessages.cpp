@@ -38,3 +38,27 @@ QString ShownText(const QString &text)
         return text;
     return text.left(shownChars) + QStringLiteral("… (%1 more characters not shown)").arg(text.size() - shownChars);
 }
+
+QString OneLineText(const QString &text, qsizetype limit)
+{
+    QString line;
+    line.reserve(qMin(text.size(), limit) + 16);
+    qsizetype at = 0;
+    for (; at < text.size() && line.size() < limit; ++at) {
+        const char16_t c = text[at].unicode();
+        if (c == u'\r')
+            line += u"\\r"_s;
+        else if (c == u'\n')
+            line += u"\\n"_s;
+        else if ((c < 0x20 && c != u'\t') || c == 0x85 || c == 0x2028 || c == 0x2029)
+            line += u"\\u%1"_s.arg(int(c), 4, 16, QChar(u'0'));
+        else if (QChar::isHighSurrogate(c) && at + 1 < text.size() && QChar::isLowSurrogate(text[at + 1].unicode())
+                 && line.size() + 2 > limit)
+            break; // a pair stays whole
+        else
+            line += QChar(c);
+    }
+    if (at < text.size())
+        line += u"… (%1 more characters)"_s.arg(text.size() - at);
+    return line;
+}

@@ -26,6 +26,11 @@ public:
 // a note of the rest. Laying out a hostile node's megabytes of one line held the window for minutes.
 QString ShownText(const QString &text);
 
+// A text as one line of a log or a journal: CR and LF written as \r and \n, other control
+// characters and the Unicode line and paragraph separators as \uXXXX, so no text can start a line
+// of its own; then cut after limit characters with "… (N more characters)".
+QString OneLineText(const QString &text, qsizetype limit);
+
 // Runs one event handler: any failure that leaves it goes to the general error handler,
 // with secret phrases redacted, and never crosses the event loop.
 void RunHandler(GeneralErrorHandler &errors, const std::function<void()> &handler);

@@ -127,18 +127,20 @@ void TForm1::CancelOrder(int side)
                             .add(u"order"_s, orderId)
                             .addLiteral(u"&fee=1&deadline=1440"_s)
                             .url(data.myHttp);
-    // The request carries the phrase; Memo1 shows the URL with it masked.
+    // The request carries the phrase; Memo1 shows the URL with it masked. Only a reply that holds
+    // the cancel's transaction is a success; any other object is shown as the node's refusal.
+    const QString &phrase = data.SecretPhrase;
     RunRequestStep(*data.IdHTTP1, url, LeftoverConnection::Keep, [&](const QString &replyText) {
-        Memo1->setPlainText(RedactSecrets(url));
-        const CheckedReply reply = CheckReply(replyText);
+        Memo1->setPlainText(MaskSecret(url, phrase));
+        const CheckedReply reply = CheckTransactionReply(replyText);
         KeepReply(reply);
         switch (reply.outcome) {
         case ReplyOutcome::GoodReply:
             m_messages.ShowMessage(u"cancel succeed !"_s);
-            Memo1->setPlainText(RedactSecrets(replyText));
+            Memo1->setPlainText(ShownText(MaskSecret(replyText, phrase)));
             break;
         case ReplyOutcome::ErrorReply:
-            m_messages.ShowMessage(RedactSecrets(replyText));
+            m_messages.ShowMessage(ShownText(MaskSecret(replyText, phrase)));
             break;
         case ReplyOutcome::NoObject:
             m_messages.ShowMessage(JsNotAssignedMessage());

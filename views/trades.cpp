@@ -24,7 +24,7 @@ void TForm1::cmdTradeClick()
     const QString url = NodeQuery(u"getTrades"_s).add(u"asset"_s, SelectedAssetId()).url(data.myHttp);
     bool listed = false;
     RunRequestStep(*data.IdHTTP1, url, LeftoverConnectionFor(u"getTrades"_s), [&](const QString &replyText) {
-        Memo1->setPlainText(replyText);
+        Memo1->setPlainText(MaskSecret(replyText, data.SecretPhrase));
         const CheckedReply reply = CheckReply(replyText);
         KeepReply(reply);
         if (reply.outcome == ReplyOutcome::NoObject) {
@@ -33,7 +33,7 @@ void TForm1::cmdTradeClick()
         }
         if (reply.outcome == ReplyOutcome::ErrorReply) {
             Memo1->setPlainText(RedactSecrets(url));
-            m_messages.ShowMessage(replyText);
+            m_messages.ShowMessage(MaskSecret(replyText, data.SecretPhrase));
             return;
         }
         // Every trade is read before the first cell is written, so a list of unexpected form

@@ -526,7 +526,8 @@ void TestNxtThread::httpsNode()
     SetNodeURL(server.baseUrl());
     SetSecretPhraseSource([] { return u"phrase"_s; });
     const auto forgetPhrase = qScopeGuard([] { SetSecretPhraseSource({}); });
-    QCOMPARE(PlaceAskOrder(nullptr, u"1"_s, u"2"_s, 1, 1, 1, 1), u"{\"time\":5}"_s);
+    server.setReply(200, R"({"transaction":"5"})");
+    QCOMPARE(PlaceAskOrder(nullptr, u"1"_s, u"2"_s, 1, 1, 1, 1), u"{\"transaction\":\"5\"}"_s);
     QCOMPARE(NodeLastError(), QString());
     QCOMPARE(server.requests().size(), 4);
 }

@@ -5,7 +5,9 @@
 #include "node/error.h"
 #include "node/nxtthread.h"
 
+#include "cannedserver.h"
 #include "demoids.h"
+#include "filefaults.h"
 #include "testnodeprocess.h"
 
 #include <QtTest>
@@ -60,13 +62,24 @@ private slots:
     void fieldThatIsNoNumberStopsBeforeAnyPlacement();
     void runAskedForDuringARunIsRefused();
     void noSecretPhraseSendsNothing();
+    void replyWithoutTransactionCountsAsFailed_data();
+    void replyWithoutTransactionCountsAsFailed();
+    void loggedReplyIsOneMaskedLine_data();
+    void loggedReplyIsOneMaskedLine();
+    void logThatCannotBeWrittenStopsTheRun();
+    void logThatCannotBeOpenedPlacesNothing_data();
+    void logThatCannotBeOpenedPlacesNothing();
 
 private:
     std::optional<PlacementCounts> run(const PlacementFieldTexts &fields, const QString &asset = QString::fromLatin1(demo::zgold));
     QStringList logLines() const;
     QList<int> recordedPrices() const;
 
+    // Points the run at a loopback server that answers every order with body (status 200).
+    void answerWith(const QByteArray &body);
+
     TestNodeProcess m_node{{u"demo"_s, false, 0, true, {}}};
+    std::unique_ptr<CannedServer> m_canned;
     std::unique_ptr<QTemporaryDir> m_logDir;
     std::unique_ptr<TDataNxt> m_data;
     RunHost m_host;
@@ -95,6 +108,16 @@ void TestPlacementRun::cleanup()
 {
     SetSecretPhraseSource({});
     m_node.admin(u"/admin/fault?mode=none"_s);
+    m_canned.reset();
+}
+
+void TestPlacementRun::answerWith(const QByteArray &body)
+{
+    if (!m_canned)
+        m_canned = std::make_unique<CannedServer>();
+    QVERIFY(m_canned->isListening());
+    m_canned->setReply(200, body.toStdString());
+    m_data->NxtNode = m_canned->baseUrl();
 }
 
 std::optional<PlacementCounts> TestPlacementRun::run(const PlacementFieldTexts &fields, const QString &asset)
@@ -136,7 +159,7 @@ void TestPlacementRun::priceLadder_data()
     QTest::newRow("price 9, times 3") << u"9"_s << u"3"_s << QList<int>{9, 10, 1} << 0
                                       << QStringList{u"succeed=2 failed 0"_s};
     QTest::newRow("price 0, times 12") << u"0"_s << u"12"_s << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1} << 1
-                                       << QStringList{u"succeed=10 failed 1"_s};
+                                       << QStringList{u"1 failed: Incorrect \"price\""_s, u"succeed=10 failed 1"_s};
     QTest::newRow("price above 10 used once") << u"15"_s << u"2"_s << QList<int>{15, 1} << 0
                                               << QStringList{u"succeed=1 failed 0"_s};
     QTest::newRow("times 0") << u"9"_s << u"0"_s << QList<int>{} << 0 << QStringList{};
@@ -193,6 +216,10 @@ void TestPlacementRun::nodeErrorReplyCountsAsFailed()
     QCOMPARE(m_node.recordedRequests().size(), 3);
     QCOMPARE(logLines(), QStringList{DateTimeToText(local(12, 0, 0)) + u" 0 succeed trans 3 failed"_s});
     QVERIFY2(NodeLastError().contains(u"errorCode"_s), qPrintable(NodeLastError()));
+    // Each failure says why in the journal: the node's description, or the request's failure.
+    QCOMPARE(m_host.journal, (QStringList{u"1 failed: Not enough funds"_s,
+                                          u"2 failed: EHttpError Empty reply from server"_s,
+                                          u"3 failed: Not enough funds"_s}));
 }
 
 void TestPlacementRun::orderKindIsReadBeforeEachPlacement()
@@ -284,6 +311,200 @@ void TestPlacementRun::noSecretPhraseSendsNothing()
     QCOMPARE(counts->failed, 2);
     QCOMPARE(m_node.recordedRequests().size(), 0);
     QCOMPARE(logLines(), QStringList{DateTimeToText(local(12, 0, 0)) + u" 0 succeed trans 2 failed"_s});
+    const QString notSent = u"No secret phrase is set: the order was not sent"_s;
+    QCOMPARE(m_host.journal, (QStringList{u"1 failed: "_s + notSent, u"2 failed: "_s + notSent}));
+}
+
+// Every reply but an object with the new transaction's id is a failed order: no numbered line,
+// counted among the failed, and one journal line that says what was wrong.
+void TestPlacementRun::replyWithoutTransactionCountsAsFailed_data()
+{
+    QTest::addColumn<QString>("fault");      // the simulated node's fault for the order, or
+    QTest::addColumn<QByteArray>("canned");  // a reply it never gives
+    QTest::addColumn<QString>("journal");    // the journal line, or its start when it ends in "…"
+
+    const QString noTransaction = u"1 failed: The node's reply holds no transaction: "_s;
+    QTest::newRow("HTML page") << u"nonjson"_s << QByteArray()
+                               << u"1 failed: The node's reply is not JSON: "
+                                  u"<html><body>Service temporarily unavailable</body></html>"_s;
+    QTest::newRow("HTTP 500") << u"http500"_s << QByteArray() << u"1 failed: EHttpError HTTP/1.1 500 Internal Server Error"_s;
+    QTest::newRow("array") << u"array"_s << QByteArray()
+                           << u"1 failed: The node's reply is not a JSON object: [1,2,3]"_s;
+    QTest::newRow("error code alone") << u"marker"_s << QByteArray() << noTransaction + u"{\"errorCode\":4}"_s;
+    QTest::newRow("empty body") << u"empty"_s << QByteArray() << u"1 failed: The node's reply is empty"_s;
+    QTest::newRow("whole error reply") << u"refuse"_s << QByteArray() << u"1 failed: Not allowed"_s;
+    QTest::newRow("wrong types") << u"types"_s << QByteArray() << noTransaction + u"{\"assetIds\":7,…"_s;
+    QTest::newRow("10 MiB object") << u"huge"_s << QByteArray()
+                                   << noTransaction + u"{\"padding\":\""_s + QString(188, u'x')
+                                          + u"… (10485560 more characters)"_s;
+    QTest::newRow("empty object") << QString() << QByteArray("{}") << noTransaction + u"{}"_s;
+    QTest::newRow("an error of another form") << QString() << QByteArray(R"({"error":"Not enough funds"})")
+                                              << noTransaction + u"{\"error\":\"Not enough funds\"}"_s;
+    QTest::newRow("error reply with blanks") << QString()
+                                             << QByteArray(R"({"errorCode" : 6, "errorDescription" : "Not enough funds"})")
+                                             << u"1 failed: Not enough funds"_s;
+    QTest::newRow("empty transaction id") << QString() << QByteArray(R"({"transaction":""})")
+                                          << noTransaction + u"{\"transaction\":\"\"}"_s;
+    QTest::newRow("transaction and an error code") << QString() << QByteArray(R"({"transaction":"5","errorCode":5})")
+                                                   << noTransaction + u"{\"transaction\":\"5\",\"errorCode\":5}"_s;
+    QTest::newRow("reply naming the phrase")
+        << QString() << QByteArray(R"({"error":"bad phrase zentravo demo alice","echo":"secretPhrase=zentravo+demo+alice"})")
+        << noTransaction + u"{\"error\":\"bad phrase ***\",\"echo\":\"secretPhrase=***\"}"_s;
+}
+
+void TestPlacementRun::replyWithoutTransactionCountsAsFailed()
+{
+    QFETCH(QString, fault);
+    QFETCH(QByteArray, canned);
+    QFETCH(QString, journal);
+    if (fault.isEmpty())
+        answerWith(canned);
+    else
+        m_node.admin(u"/admin/fault?count=1&mode="_s + fault);
+
+    const std::optional<PlacementCounts> counts = run({u"1"_s, u"1"_s, u"5"_s, u"1440"_s, u"1"_s});
+    QVERIFY(counts);
+    QCOMPARE(counts->succeeded, 0);
+    QCOMPARE(counts->failed, 1);
+    QCOMPARE(logLines(), QStringList{DateTimeToText(local(12, 0, 0)) + u" 0 succeed trans 1 failed"_s});
+    QCOMPARE(m_host.journal.size(), 1);
+    if (journal.endsWith(u'…'))
+        QVERIFY2(m_host.journal[0].startsWith(journal.chopped(1)), qPrintable(m_host.journal[0]));
+    else
+        QCOMPARE(m_host.journal[0], journal);
+    QVERIFY(m_host.journal[0].size() <= 350);
+    if (fault.isEmpty())
+        QCOMPARE(m_canned->requests().size(), 1);
+    else
+        QCOMPARE(m_node.recordedRequests().size(), 1);
+}
+
+// An accepted order's reply goes to the log as one line: a reply that echoes the request or
+// carries the phrase has it masked, line breaks of its own are written as \r \n, and a reply of
+// a megabyte is cut after 4096 characters.
+void TestPlacementRun::loggedReplyIsOneMaskedLine_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("echo of the request") << QByteArray(
+        R"({"transaction":"9","echo":"/nxt?requestType=placeAskOrder&secretPhrase=zentravo+demo+alice&asset=1",)"
+        R"("phrase":"zentravo demo alice","escaped":"zentravo demo alice"})")
+                                         << u"1 {\"transaction\":\"9\",\"echo\":\"/nxt?requestType=placeAskOrder"
+                                            u"&secretPhrase=***&asset=1\",\"phrase\":\"***\",\"escaped\":\"***\"}"_s;
+    QTest::newRow("a forged summary line") << QByteArray("{\"transaction\":\"9\",\r\n\"x\":\"1 succeed trans 0 failed\"}")
+                                           << u"1 {\"transaction\":\"9\",\\r\\n\"x\":\"1 succeed trans 0 failed\"}"_s;
+    const QByteArray head = R"({"transaction":"9","padding":")";
+    const QByteArray flood = head + QByteArray(1024 * 1024, 'x') + "\"}";
+    QTest::newRow("a megabyte") << flood
+                                << u"1 "_s + QString::fromLatin1(flood.left(kLoggedReplyLimit))
+                                       + u"… (%1 more characters)"_s.arg(flood.size() - kLoggedReplyLimit);
+}
+
+void TestPlacementRun::loggedReplyIsOneMaskedLine()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, line);
+    answerWith(reply);
+    const std::optional<PlacementCounts> counts = run({u"1"_s, u"1"_s, u"5"_s, u"1440"_s, u"1"_s});
+    QVERIFY(counts);
+    QCOMPARE(counts->succeeded, 1);
+    QCOMPARE(logLines(), (QStringList{line, DateTimeToText(local(12, 0, 0)) + u" 1 succeed trans 0 failed"_s}));
+}
+
+// The log stops taking lines before the 9th of 40 orders (a limit on the file's size, so part of
+// the line fits): the 9th order, accepted by the node, goes to the journal with its number and
+// reply, the journal says why the run stopped and its counts, no further order is placed, and the
+// error goes on once. The log keeps 8 whole lines; the next run's first line starts on its own.
+void TestPlacementRun::logThatCannotBeWrittenStopsTheRun()
+{
+    std::unique_ptr<FileSizeLimit> limit;
+    const QString path = QDir(m_logDir->path()).filePath(u"0.log"_s);
+    m_host.onHandOver = [&] {
+        if (m_host.handOvers == 9)
+            limit = std::make_unique<FileSizeLimit>(QFileInfo(path).size() + 5);
+    };
+    QString error;
+    try {
+        run({u"1"_s, u"1"_s, u"2"_s, u"1440"_s, u"40"_s});
+        QFAIL("no EFileError");
+    } catch (const EFileError &e) {
+        error = e.message();
+    }
+    QVERIFY(limit && limit->isSet());
+    limit.reset();
+    QCOMPARE(error, u"Cannot write to the log file \"%1\": File too large"_s.arg(path));
+    QCOMPARE(m_node.recordedRequests().size(), 9);
+    QCOMPARE(m_host.handOvers, 9);
+    QCOMPARE(m_host.journal.size(), 2);
+    QVERIFY2(QRegularExpression(u"^not logged: 9 \\{\"transaction\":\"\\d+\"\\}$"_s).match(m_host.journal[0]).hasMatch(),
+             qPrintable(m_host.journal[0]));
+    QCOMPARE(m_host.journal[1], u"run stopped: "_s + error + u" (9 succeed, 0 failed)"_s);
+    QStringList lines = logLines();
+    QCOMPARE(lines.size(), 8);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(lines[i].startsWith(QString::number(i + 1) + u" {\"transaction\":"_s) && lines[i].endsWith(u"\"}"_s),
+                 qPrintable(lines[i]));
+
+    m_host = RunHost();
+    QVERIFY(run({u"1"_s, u"1"_s, u"2"_s, u"1440"_s, u"1"_s}));
+    lines = logLines();
+    QCOMPARE(lines.size(), 10);
+    QVERIFY2(lines[8].startsWith(u"1 {\"transaction\":"_s), qPrintable(lines[8]));
+    QVERIFY(lines[9].endsWith(u" 1 succeed trans 0 failed"_s));
+}
+
+void TestPlacementRun::logThatCannotBeOpenedPlacesNothing_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("error"); // %1: the log file's path
+    QTest::newRow("read-only folder") << u"read-only"_s
+                                      << u"Cannot create the log file \"%1\": Read-only file system"_s;
+    QTest::newRow("a folder of that name") << u"folder"_s << u"Cannot create the log file \"%1\": Is a directory"_s;
+    QTest::newRow("held by another program")
+        << u"held"_s
+        << u"The log file \"%1\" is in use by another running copy of this program: nothing is written to it and "
+           u"no order is placed. Choose another log number (a node profile in the settings) and try again."_s;
+}
+
+// A run that could not log an accepted order places none: it says why and sends nothing.
+void TestPlacementRun::logThatCannotBeOpenedPlacesNothing()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, error);
+    std::unique_ptr<TinyFilesystem> readOnly;
+    std::unique_ptr<TDataNxt> holder;
+    QString dir = m_logDir->path();
+    if (obstacle == u"read-only"_s) {
+        readOnly = std::make_unique<TinyFilesystem>(4096, TinyFilesystem::Access::ReadOnly);
+        if (!readOnly->isMounted())
+            QSKIP(qPrintable(readOnly->errorString()));
+        dir = readOnly->path();
+        m_data = std::make_unique<TDataNxt>(dir);
+        m_data->NxtNode = m_node.baseUrl();
+        m_data->Account = QString::fromLatin1(demo::alice);
+        m_data->SecretPhrase = QString::fromLatin1(demo::alicePhrase);
+    } else if (obstacle == u"folder"_s) {
+        QVERIFY(QDir(dir).mkdir(u"0.log"_s));
+    } else {
+        holder = std::make_unique<TDataNxt>(dir);
+        holder->InsLog(u"1 {\"transaction\":\"1\"}"_s);
+    }
+    const QString path = QDir(dir).filePath(u"0.log"_s);
+
+    QString raised;
+    try {
+        run({u"1"_s, u"1"_s, u"2"_s, u"1440"_s, u"3"_s});
+        QFAIL("no EFileError");
+    } catch (const EFileError &e) {
+        raised = e.message();
+    }
+    QCOMPARE(raised, error.arg(path));
+    QCOMPARE(m_host.journal, QStringList{u"run stopped: "_s + raised + u" (0 succeed, 0 failed)"_s});
+    QCOMPARE(m_node.recordedRequests().size(), 0);
+    QCOMPARE(m_host.handOvers, 0);
+    if (holder)
+        QCOMPARE(logLines(), QStringList{u"1 {\"transaction\":\"1\"}"_s});
 }
 
 QTEST_GUILESS_MAIN(TestPlacementRun)

@@ -1,8 +1,9 @@
 // Every command that talks to the node against every way a node can fail, through the real
 // buttons: each cell shows a clear message or error, leaves the grids as they were, and the same
 // command works again once the node is healthy. The whole matrix is printed for the record.
-// The signed commands then walk success, a refusal and a failed GET with the secret phrase set:
-// it reaches the node and nothing a user or a log could read. Hostile typed text last: each edit
+// The signed commands (and the trades) then walk success, a refusal, a failed GET and replies that
+// quote the phrase back with the secret phrase set: it reaches the node and nothing a user or a
+// log could read. Hostile typed text last: each edit
 // that reaches a request, with the characters that break queries, reaches the node as typed, or
 // the user is told and the node acts on nothing.
 #include "demoids.h"
@@ -282,6 +283,7 @@ QString TestFaultMatrix::run(const QString &command)
             TestProgram::findIn<QPlainTextEdit>(dialog, u"Memo1"_s)->setPlainText(u"Memo1"_s);
             if (command == u"Place Order at once"_s) {
                 Press(dialog, u"cmdOk"_s);
+                extra = dialogMemoTail(dialog);
                 return;
             }
             TypeInto(dialog, u"edtGMT"_s, QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s));
@@ -535,7 +537,15 @@ QStringList TestFaultMatrix::everythingShown() const
 void TestFaultMatrix::secretPhraseOnlyInTheRequest()
 {
     const QString canary = latin(demo::alicePhrase);
-    const QStringList forms{canary, QString(canary).replace(u' ', u'+'), QString(canary).replace(u' ', u"%20"_s)};
+    const QStringList forms{canary, QString(canary).replace(u' ', u'+'), QString(canary).replace(u' ', u"%20"_s),
+                            QString(canary).replace(u' ', u"\\u0020"_s)};
+    // Replies of a node or proxy that quotes the request: one that accepts, one that refuses.
+    const std::string echo = R"("echo":"/nxt?requestType=x&secretPhrase=zentravo+demo+alice&a=1",)"
+                             R"("phrase":"zentravo demo alice","escaped":"zentravo\u0020demo\u0020alice",)"
+                             R"("secretPhrase":"zentravo%20demo%20alice")";
+    const QMap<QString, std::string> echoes{
+        {u"echo accepted"_s, R"({"transaction":"9",)" + echo + "}"},
+        {u"echo refused"_s, R"({"errorCode":4,"errorDescription":"bad phrase zentravo demo alice",)" + echo + "}"}};
     const auto holdsCanary = [&](const QString &text) {
         return std::any_of(forms.begin(), forms.end(), [&](const QString &form) { return text.contains(form); });
     };
@@ -543,12 +553,17 @@ void TestFaultMatrix::secretPhraseOnlyInTheRequest()
     f.node->clearRecord();
     CapturedOutput output;
     for (const QString &command : {u"Cancel Ask"_s, u"Place Order at once"_s, u"Place Order timed"_s,
-                                   u"Issue Asset"_s, u"Answer-Transfer"_s}) {
-        for (const QString &fault : {u"none"_s, u"refuse"_s, u"close"_s}) {
+                                   u"Issue Asset"_s, u"Answer-Transfer"_s, u"Trades"_s}) {
+        for (const QString &fault : {u"none"_s, u"refuse"_s, u"close"_s, u"echo accepted"_s, u"echo refused"_s}) {
             pointAll(f.node->baseUrl(), false);
             prepare(command);
             f.grid(u"sGridAsk"_s)->SetCells(0, 1, latin(demo::zgoldAliceAsk)); // alice's own: cancelled
-            f.node->admin(u"/admin/fault?mode="_s + fault);
+            if (echoes.contains(fault)) {
+                pointAll(f.answerWith(echoes[fault]).baseUrl(), false);
+                f.data().TimeSourceURL = f.node->baseUrl(); // the count-down's time still comes from the node
+            } else {
+                f.node->admin(u"/admin/fault?mode="_s + fault);
+            }
             f.app->seams.clear();
             run(command);
             f.node->admin(u"/admin/fault?mode=none"_s);

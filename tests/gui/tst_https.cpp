@@ -10,7 +10,6 @@
 #include "dialogs/placeorder.h"
 #include "dialogs/transfer.h"
 #include "marketviews.h"
-#include "node/nxtthread.h"
 #include "testcertificates.h"
 
 #include <QCheckBox>
@@ -74,6 +73,8 @@ private:
     void prepare(const QString &command);
     void run(const QString &command);
     QStringList recordOf(const TestNodeProcess &node) const;
+    // The place-order dialog's journal, where a failed placement gives its reason.
+    QString placementJournal() const;
     // Opens "Setting", types path into "Trusted certificate" and presses OK.
     void commitTrustedCertificate(const QString &path);
 
@@ -223,6 +224,11 @@ QStringList TestHttps::recordOf(const TestNodeProcess &node) const
     return lines;
 }
 
+QString TestHttps::placementJournal() const
+{
+    return TestProgram::findIn<QPlainTextEdit>(f.app->program.PlaceOrderFrm(), u"Memo1"_s)->toPlainText();
+}
+
 void TestHttps::everyCommandSendsTheSameBytes_data()
 {
     QTest::addColumn<QString>("command");
@@ -299,8 +305,8 @@ void TestHttps::refusedCertificateStopsEveryRoad()
 
     QString seen;
     if (command == u"Place Order at once"_s) {
-        seen = NodeLastError(); // the reason the dialog's journal gives for a failed placement
-        QVERIFY2(seen.startsWith(u"ETlsError "_s + reason + u": "_s), qPrintable(seen));
+        seen = placementJournal();
+        QVERIFY2(seen.contains(u"1 failed: ETlsError "_s + reason + u": "_s), qPrintable(seen));
     } else if (command == u"Button1 (POST)"_s) {
         seen = f.app->seams.messageTexts().value(0);
         QVERIFY2(seen.startsWith(u"登陆失败: "_s + reason + u": "_s), qPrintable(seen));
@@ -338,8 +344,9 @@ void TestHttps::trustedCertificateRowReachesEveryRoad()
     for (const QString &command : {u"Get Assetids"_s, u"Place Order at once"_s, u"network time"_s}) {
         f.app->seams.clear();
         run(command);
-        const QString failure = command == u"Place Order at once"_s ? NodeLastError()
-                                                                    : f.app->seams.errorTexts().value(0);
+        const QString failure = command == u"Place Order at once"_s
+                                    ? placementJournal().section(u" failed: "_s, 1)
+                                    : f.app->seams.errorTexts().value(0);
         QVERIFY2(failure.isEmpty() == through, qPrintable(command + u": "_s + failure));
     }
     // What reached the node: the asset list, the placement (ask or bid, as the dialog's box says),

@@ -115,7 +115,7 @@ void TestIssueAsset::outcomes_data()
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<QStringList>("fields"); // name, description, quantity, fee; empty: left as they open
     QTest::addColumn<QString>("fault");      // admin fault mode for the request, or none
-    QTest::addColumn<QString>("message");    // "(reply)": the node's reply text; "(none)": no message
+    QTest::addColumn<QString>("message");    // "(reply)": the node's error reply; "(object)": the reply object
     QTest::addColumn<bool>("failure");       // the general error handler follows
 
     const QStringList good{u"ZNEW"_s, u"gold & silver = a mix"_s, u"100"_s, u"1000"_s};
@@ -131,7 +131,13 @@ void TestIssueAsset::outcomes_data()
                                                 << QString() << u"(reply)"_s << false;
     QTest::newRow("reply no JSON") << latin(demo::bobPhrase) << good << u"nonjson"_s
                                    << u"error: js not assigned!"_s << false;
-    QTest::newRow("JSON but no object") << latin(demo::bobPhrase) << good << u"array"_s << u"(none)"_s << true;
+    QTest::newRow("JSON but no object") << latin(demo::bobPhrase) << good << u"array"_s
+                                        << u"error: js not assigned!"_s << false;
+    // Only a reply that holds the new transaction is a success.
+    QTest::newRow("error code alone") << latin(demo::bobPhrase) << good << u"marker"_s << u"(reply)"_s << false;
+    QTest::newRow("object without a transaction") << latin(demo::bobPhrase) << good << u"types"_s << u"(object)"_s
+                                                  << false;
+    QTest::newRow("10 MiB object") << latin(demo::bobPhrase) << good << u"huge"_s << u"(object)"_s << false;
 }
 
 void TestIssueAsset::outcomes()
@@ -179,8 +185,9 @@ void TestIssueAsset::outcomes()
     if (message == u"(reply)"_s) {
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(u"\"errorCode\""_s), qPrintable(messages[0]));
-    } else if (message == u"(none)"_s) {
-        QCOMPARE(messages, QStringList());
+    } else if (message == u"(object)"_s) {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(u'{') && messages[0].size() <= 65536 + 50, qPrintable(messages[0].left(80)));
     } else {
         QCOMPARE(messages, QStringList{message});
     }

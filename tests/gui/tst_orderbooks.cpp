@@ -175,17 +175,19 @@ void TestOrderBooks::cancelThenShorterList()
 void TestOrderBooks::cancelOutcomes_data()
 {
     QTest::addColumn<QString>("fault");     // armed for the cancel request, or empty
-    QTest::addColumn<QString>("message");   // what the message box shows
+    QTest::addColumn<QString>("message");   // what the message box shows; "(object)": the reply object
     QTest::addColumn<bool>("failure");      // whether the general error handler follows
 
     QTest::newRow("empty row: the node refuses the order")
         << QString() << u"{\"errorDescription\":\"Incorrect \\\"order\\\"\",\"errorCode\":4}"_s << false;
     QTest::newRow("reply not JSON") << u"nonjson"_s << u"error: js not assigned!"_s << false;
+    QTest::newRow("object without a transaction") << u"types"_s << u"(object)"_s << false;
     QTest::newRow("connection dropped") << u"close"_s << u"error: js not assigned!"_s << true;
 }
 
 // A cancel on an empty row of the bid book sends "order=" with nothing after it; whatever the
-// outcome but success, Memo1 keeps the URL, with the secret phrase masked.
+// outcome but success (a reply that holds the cancel's transaction), Memo1 keeps the URL, with
+// the secret phrase masked.
 void TestOrderBooks::cancelOutcomes()
 {
     QFETCH(QString, fault);
@@ -198,7 +200,13 @@ void TestOrderBooks::cancelOutcomes()
         f.node->admin(u"/admin/fault?count=1&mode="_s + fault);
     f.click(u"cmdCancelBidOrder"_s);
 
-    QCOMPARE(f.app->seams.messageTexts(), QStringList{message});
+    const QStringList messages = f.app->seams.messageTexts();
+    if (message == u"(object)"_s) {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(u"{\"assetIds\":7,"_s), qPrintable(messages[0]));
+    } else {
+        QCOMPARE(messages, QStringList{message});
+    }
     QCOMPARE(f.app->seams.errorTexts().size(), failure ? 1 : 0);
     QCOMPARE(f.memo1(), f.node->baseUrl() + u"/nxt?requestType=cancelBidOrder&secretPhrase=***&order=&fee=1&deadline=1440"_s);
     const QJsonObject params = f.node->recordedApiRequests(u"cancelBidOrder"_s).value(0)[u"params"_s].toObject();

@@ -40,6 +40,8 @@ private slots:
     void preciseReadingStartsTheEstimate();
     void leavingTheTimeEditSetsTheMoment();
     void readingFailureShowsTheErrorAndArmsNothing();
+    void failedOrderIsNamedInTheJournal();
+    void logHeldByAnotherProgramPlacesNothing();
 
 private:
     template <typename Widget = QWidget>
@@ -330,6 +332,53 @@ void TestPlaceOrderDialog::readingFailureShowsTheErrorAndArmsNothing()
         QCOMPARE(dialog.windowTitle(), u"Place an ask order or a  bid order"_s);
         QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
     }));
+}
+
+// The node refuses the first of three orders: the journal says why, the log numbers the other two.
+void TestPlaceOrderDialog::failedOrderIsNamedInTheJournal()
+{
+    m_node.admin(u"/admin/fault?mode=refuse&count=1"_s);
+    QVERIFY(runDialog([&] {
+        typeOrder(u"5"_s, u"3"_s);
+        QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton);
+    }));
+    QCOMPARE(memoLines(), (QStringList{u"Memo1"_s, u"1 failed: Not allowed"_s}));
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith(u"2 {\"transaction\":"_s), qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(u"3 {\"transaction\":"_s), qPrintable(lines[1]));
+    QVERIFY(lines[2].endsWith(u" 2 succeed trans 1 failed"_s));
+    QVERIFY(m_app->seams.shown().isEmpty());
+}
+
+// Another program with the same log number holds 0.log: OK places nothing and the user is told
+// once why and what to do; the journal says so too. With another log number (a node profile sets
+// it) the next OK places the order.
+void TestPlaceOrderDialog::logHeldByAnotherProgramPlacesNothing()
+{
+    TDataNxt other(m_app->logDir.path());
+    other.InsLog(u"1 {\"transaction\":\"77\"}"_s);
+    const QString path = QDir(m_app->logDir.path()).filePath(u"0.log"_s);
+    const QString inUse = u"The log file \"%1\" is in use by another running copy of this program: nothing is "
+                          u"written to it and no order is placed. Choose another log number (a node profile in the "
+                          u"settings) and try again."_s.arg(path);
+    QVERIFY(runDialog([&] {
+        typeOrder(u"5"_s, u"2"_s);
+        QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton);
+    }));
+    QCOMPARE(m_app->seams.shown(), (QList<CapturingSeams::Shown>{{CapturingSeams::Kind::Error, inUse}}));
+    QCOMPARE(memoLines(), (QStringList{u"Memo1"_s, u"run stopped: "_s + inUse + u" (0 succeed, 0 failed)"_s}));
+    QVERIFY(m_node.recordedRequests().isEmpty());
+    QCOMPARE(logLines(), QStringList{u"1 {\"transaction\":\"77\"}"_s});
+
+    m_app->seams.clear();
+    m_app->program.DataNxt().nLog = 5;
+    QVERIFY(runDialog([&] { QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton); }));
+    QVERIFY(m_app->seams.shown().isEmpty());
+    QCOMPARE(m_node.recordedApiRequests(u"placeBidOrder"_s).size(), 2);
+    QFile five(QDir(m_app->logDir.path()).filePath(u"5.log"_s));
+    QVERIFY(five.open(QIODevice::ReadOnly));
+    QVERIFY(five.readAll().endsWith(" 2 succeed trans 0 failed\r\n"));
 }
 
 QTEST_MAIN(TestPlaceOrderDialog)

@@ -177,7 +177,7 @@ void TestTransfer::outcomes_data()
 {
     QTest::addColumn<QString>("fault");    // admin fault mode for the request, or none
     QTest::addColumn<QString>("quantity"); // typed over the order's quantity
-    QTest::addColumn<QString>("message");  // "(reply)": the node's reply text; "(none)": no message
+    QTest::addColumn<QString>("message");  // "(reply)": the node's error reply; "(object)": the reply object; "(none)": no message
     QTest::addColumn<bool>("memoShowsUrl");
     QTest::addColumn<bool>("failure"); // the general error handler follows
 
@@ -187,6 +187,9 @@ void TestTransfer::outcomes_data()
     QTest::newRow("reply no JSON") << u"nonjson"_s << u"2"_s << u"error: js not assigned!"_s << false << false;
     QTest::newRow("empty reply") << u"empty"_s << u"2"_s << u"error: js not assigned!"_s << false << false;
     QTest::newRow("JSON but no object") << u"array"_s << u"2"_s << u"(none)"_s << false << true;
+    // Only a reply that holds the new transaction is a success; any other object is a refusal.
+    QTest::newRow("error code alone") << u"marker"_s << u"2"_s << u"(reply)"_s << true << false;
+    QTest::newRow("object without a transaction") << u"types"_s << u"2"_s << u"(object)"_s << true << false;
 }
 
 void TestTransfer::outcomes()
@@ -223,6 +226,9 @@ void TestTransfer::outcomes()
     if (message == u"(reply)"_s) {
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(u"\"errorCode\""_s), qPrintable(messages[0]));
+    } else if (message == u"(object)"_s) {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(u"{\"assetIds\":7,"_s), qPrintable(messages[0]));
     } else if (message == u"(none)"_s) {
         QCOMPARE(messages, QStringList());
         QCOMPARE(memo(), u"[1,2,3]"_s);

@@ -1,9 +1,11 @@
 // The core placement run alone, for tests that kill or starve it: the same data module, log
 // writer, run and node client object the place-order dialog uses, without a window.
 // Usage: zentravo-placement-driver LOGDIR NODEURL PHRASE ASSETID TIMES
+// Exit code 0 after a run, 3 when it raised (its text on standard error).
 #include "app/dataNext.h"
 #include "app/timeservices.h"
 #include "app/placementrun.h"
+#include "node/error.h"
 #include "node/nxtthread.h"
 
 #include <QCoreApplication>
@@ -36,7 +38,15 @@ int main(int argc, char **argv)
     SetSecretPhraseSource([&data] { return data.SecretPhrase; });
     PlacementRunner runner(data, NxtThreadRoutines(), &LocalNow);
     ConsoleHost host;
-    const auto counts = runner.Run({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("1440"), args[5]}, args[4], host);
+    std::optional<PlacementCounts> counts;
+    try {
+        counts = runner.Run({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("1440"), args[5]},
+                            args[4], host);
+    } catch (const Exception &e) {
+        // What the general error handler would show.
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 3;
+    }
     if (!counts)
         return 1;
     std::printf("succeeded %d failed %d\n", counts->succeeded, counts->failed);

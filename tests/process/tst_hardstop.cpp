@@ -1,6 +1,7 @@
 // Hard stops of a placement run, in a process of its own: killed with SIGKILL after some orders,
 // its log file holds exactly the whole lines of the orders it had accepted; a node that stops
-// mid-run makes the remaining placements fail and the totals count both.
+// mid-run makes the remaining placements fail and the totals count both. Two programs on one log
+// file: the second places nothing and says why, the first one's log stays whole.
 #include "demoids.h"
 #include "testnodeprocess.h"
 
@@ -24,8 +25,10 @@ private slots:
     void cleanup();
     void killedRunKeepsWholeLinesOfAcceptedOrders();
     void nodeStoppedMidRunFailsTheRest();
+    void secondProgramOnTheSameLogPlacesNothing();
 
 private:
+    QStringList driverArguments(int times) const;
     void startDriver(int times);
     // The log file's lines, each with its line end; a last line without one is kept as it is.
     QStringList logLines() const;
@@ -54,11 +57,15 @@ void TestHardStop::cleanup()
     m_node.reset();
 }
 
+QStringList TestHardStop::driverArguments(int times) const
+{
+    return {m_logDir.path(), m_node->baseUrl(), QString::fromLatin1(demo::alicePhrase), QString::fromLatin1(demo::zgold),
+            QString::number(times)};
+}
+
 void TestHardStop::startDriver(int times)
 {
-    m_driver.start(QString::fromUtf8(ZENTRAVO_PLACEMENT_DRIVER),
-                   {m_logDir.path(), m_node->baseUrl(), QString::fromLatin1(demo::alicePhrase),
-                    QString::fromLatin1(demo::zgold), QString::number(times)});
+    m_driver.start(QString::fromUtf8(ZENTRAVO_PLACEMENT_DRIVER), driverArguments(times));
     QVERIFY(m_driver.waitForStarted());
 }
 
@@ -127,6 +134,38 @@ void TestHardStop::nodeStoppedMidRunFailsTheRest()
              qPrintable(lines.last()));
     QVERIFY(m_driver.readAllStandardOutput().contains(
         u"succeeded %1 failed %2"_s.arg(accepted).arg(times - accepted).toUtf8()));
+}
+
+void TestHardStop::secondProgramOnTheSameLogPlacesNothing()
+{
+    constexpr int times = 20;
+    m_node->admin(u"/admin/fault?mode=delay&ms=100"_s); // each order of the first takes a while
+    startDriver(times);
+    // The first run holds the log before its first order reaches the node.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_node->recordedRequests().isEmpty(), 20000);
+    QProcess second;
+    second.start(QString::fromUtf8(ZENTRAVO_PLACEMENT_DRIVER), driverArguments(5));
+    QVERIFY(second.waitForFinished(30000));
+    QVERIFY(m_driver.state() != QProcess::NotRunning); // the second was over within the first's run
+    QCOMPARE(second.exitCode(), 3);
+    const QString error = QString::fromUtf8(second.readAllStandardError()).trimmed();
+    QCOMPARE(error, u"The log file \"%1\" is in use by another running copy of this program: nothing is written "
+                    u"to it and no order is placed. Choose another log number (a node profile in the settings) "
+                    u"and try again."_s.arg(QDir(m_logDir.path()).filePath(u"0.log"_s)));
+    QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(),
+             u"run stopped: "_s + error + u" (0 succeed, 0 failed)"_s);
+
+    QVERIFY(m_driver.waitForFinished(60000));
+    QCOMPARE(m_driver.exitCode(), 0);
+    m_node->admin(u"/admin/fault?mode=none"_s);
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), times + 1);
+    for (int i = 0; i < times; ++i) {
+        const QRegularExpression whole(u"^%1 \\{\"transaction\":\"\\d+\"\\}\r\n$"_s.arg(i + 1));
+        QVERIFY2(whole.match(lines[i]).hasMatch(), qPrintable(lines[i]));
+    }
+    QVERIFY2(lines.last().endsWith(u" %1 succeed trans 0 failed\r\n"_s.arg(times)), qPrintable(lines.last()));
+    QCOMPARE(m_node->recordedApiRequests(u"placeBidOrder"_s).size(), times);
 }
 
 QTEST_GUILESS_MAIN(TestHardStop)
