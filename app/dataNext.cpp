@@ -1,6 +1,7 @@
 #include "app/dataNext.h"
 
 #include "app/logwriter.h"
+#include "app/settingCommit.h"
 #include "app/textShuffle.h"
 #include "app/timeservices.h"
 #include "node/httpclient.h"
@@ -22,13 +23,15 @@ TDataNxt::~TDataNxt()
 void TDataNxt::DataModuleCreate()
 {
     NxtNode = u"http://127.0.0.1:6876"_s;
-    myHttp = NxtNode + u"/nxt?"_s;
+    myHttp = RequestPrefix(NxtNode);
     Account.clear();
     SecretPhrase.clear();
     nMax = 1000;
     nMin = 1;
     nLog = 0;
     TimeSourceURL = u"http://www.example.com/"_s;
+    TrustedCertificate.clear();
+    TrustedCertificatePem.clear();
     LocalClock = &LocalNow;
 
     // Rows 1 to 6 stand for public test-net nodes; the reserved .invalid domain keeps them
@@ -83,7 +86,7 @@ QString TDataNxt::StringAddNum(const QString &s1, qint32 nAdd, qint32 nLoop) con
 
 QString TDataNxt::GetNetTime(const QString &aUrl) const
 {
-    return ::GetNetTime(aUrl);
+    return ::GetNetTime(aUrl, {}, TrustedCertificatePem);
 }
 
 TDateTime TDataNxt::GMT2BjDateTime(const QString &GMT) const

@@ -2,6 +2,7 @@
 
 #include "app/datetime.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +44,8 @@ public:
     QString Shuffle(const QString &s1, const QString &s2, qint32 nSep) const;
     QString StringAddNum(const QString &s1, qint32 nAdd, qint32 nLoop) const;
 
-    // Network time (see app/timeservices.h): the Date header of aUrl's reply, and that header as
+    // Network time (see app/timeservices.h): the Date header of aUrl's reply (an https aUrl
+    // checked against TrustedCertificatePem like every other request), and that header as
     // GMT wall-clock time, whose unusable pieces fall back to LocalClock.
     QString GetNetTime(const QString &aUrl) const;
     TDateTime GMT2BjDateTime(const QString &GMT) const;
@@ -58,9 +60,12 @@ public:
     qint32 nMin = 1;
     qint32 nLog = 0;
     std::unique_ptr<LogWriter> LogStream; // the open log file, or none
-    // The web server whose Date header is network time. Plain HTTP: the reading must not wait
-    // for a TLS handshake.
+    // The web server whose Date header is network time, over http or https.
     QString TimeSourceURL;
+    // A PEM file whose certificates alone an https peer of any request may present (or one they
+    // sign); empty: the system's store. Its certificates as read by the commit that named it.
+    QString TrustedCertificate;
+    QByteArray TrustedCertificatePem;
     std::function<TDateTime()> LocalClock; // the machine's local date-time; tests put their own
 
     std::unique_ptr<HttpClient> IdHTTP1; // the HTTP client every form shares

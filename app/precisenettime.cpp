@@ -126,15 +126,11 @@ NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString()> fetchD
     return environment;
 }
 
-PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts)
+PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts,
+                                  const QByteArray &trustedCertificates)
 {
     // One client for the whole reading: after the first request the connection is kept, so the
-    // later round trips are short and alike.
-    HttpClient http;
-    http.Request.UserAgent.clear();
-    http.Request.Accept.clear();
-    http.ReadTimeout = timeouts.receive;
-    return ReadPreciseNetTime(SystemNetTimeEnvironment([&] {
-        return http.ReplyHeader(HttpMethod::Post, aUrl, "Date", timeouts.connect, timeouts.connect + timeouts.receive);
-    }));
+    // later round trips are short and alike (an https source's handshake is paid once).
+    DateHeaderReader reader(timeouts, trustedCertificates);
+    return ReadPreciseNetTime(SystemNetTimeEnvironment([&] { return reader.Read(aUrl); }));
 }

@@ -51,5 +51,7 @@ std::optional<qint64> ParseHttpDateSeconds(const QString &date);
 // The environment of a real reading: steady_clock, the system clock and a sleeping wait.
 NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString()> fetchDate);
 
-// A real reading of the time server at aUrl, each request a bodyless POST as GetNetTime sends.
-PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts = {});
+// A real reading of the time server at aUrl, each request a bodyless POST as GetNetTime sends
+// (an https server checked against trustedCertificates, PEM, or the system's store when empty).
+PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts = {},
+                                  const QByteArray &trustedCertificates = {});

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyle>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,21 @@ TSettingFrm::TSettingFrm(const TFormServices &services, QWidget *parent)
     edtMax = AddLabelledEdit(*this, 4, u"Label5"_s, u"Asset  Max"_s, u"edtMax"_s);
     // Network time for the timed orders, best taken from a web server near the node.
     edtTimeSource = AddLabelledEdit(*this, 5, u"Label6"_s, u"Time source"_s, u"edtTimeSource"_s);
+    // The certificate an https node (or time source) must present, or one that signs it.
+    edtTrustedCertificate =
+        AddLabelledEdit(*this, 6, u"Label7"_s, u"Trusted certificate"_s, u"edtTrustedCertificate"_s);
+    btnTrustedCertificate = new QToolButton(this);
+    btnTrustedCertificate->setObjectName(u"btnTrustedCertificate"_s);
+    btnTrustedCertificate->setText(u"\u2026"_s);
+    btnTrustedCertificate->setAccessibleName(u"Choose the trusted certificate"_s);
+    btnTrustedCertificate->setToolTip(u"Choose a PEM file"_s);
+    connect(btnTrustedCertificate, &QToolButton::clicked, this,
+            [this] { RunHandler(m_services.Errors, [this] { btnTrustedCertificateClick(); }); });
+    auto *certificateRow = new QHBoxLayout;
+    layout->removeWidget(edtTrustedCertificate);
+    certificateRow->addWidget(edtTrustedCertificate, 1);
+    certificateRow->addWidget(btnTrustedCertificate);
+    layout->addLayout(certificateRow, 6, 1);
     // The phrase signs for the account: never shown in the clear.
     edtSecretPhrase->setEchoMode(QLineEdit::Password);
     edtMin->installEventFilter(this);
@@ -45,8 +61,8 @@ TSettingFrm::TSettingFrm(const TFormServices &services, QWidget *parent)
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     buttons->addStretch(1);
-    layout->setRowStretch(6, 1);
-    layout->addLayout(buttons, 7, 0, 1, 2);
+    layout->setRowStretch(7, 1);
+    layout->addLayout(buttons, 8, 0, 1, 2);
 
     setTabOrder(edtNode, edtAccount);
     setTabOrder(edtAccount, edtSecretPhrase);
@@ -55,13 +71,15 @@ TSettingFrm::TSettingFrm(const TFormServices &services, QWidget *parent)
     setTabOrder(BitBtn2, edtMin);
     setTabOrder(edtMin, edtMax);
     setTabOrder(edtMax, edtTimeSource);
+    setTabOrder(edtTimeSource, edtTrustedCertificate);
+    setTabOrder(edtTrustedCertificate, btnTrustedCertificate);
 }
 
 
 SettingTexts TSettingFrm::Texts() const
 {
     return {edtNode->text(), edtAccount->text(), edtSecretPhrase->text(), edtMin->text(), edtMax->text(),
-            edtTimeSource->text()};
+            edtTimeSource->text(), edtTrustedCertificate->text()};
 }
 
 void TSettingFrm::FormShow()
@@ -73,6 +91,16 @@ void TSettingFrm::FormShow()
     edtMin->setText(QString::number(data.nMin));
     edtMax->setText(QString::number(data.nMax));
     edtTimeSource->setText(data.TimeSourceURL);
+    edtTrustedCertificate->setText(data.TrustedCertificate);
+}
+
+void TSettingFrm::btnTrustedCertificateClick()
+{
+    const QString filter = u"PEM certificates (*.pem *.crt *.cer);;All files (*)"_s;
+    const std::optional<QString> path =
+        m_chooseFile ? m_chooseFile(filter) : RunOpenDialog(this, u"dlgTrustedCertificate"_s, filter, true);
+    if (path)
+        edtTrustedCertificate->setText(*path);
 }
 
 void TSettingFrm::edtMinExit()

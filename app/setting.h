@@ -1,13 +1,16 @@
 #pragma once
 
+#include "app/filechooser.h"
 #include "app/settingCommit.h"
 #include "dialogs/modalform.h"
 
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
-// The settings dialog: node, account, secret phrase, the asset row range and the time source. It writes only
-// nLog itself (choosing a node profile); the main window's "Setting" commits the rest on OK.
+// The settings dialog: node, account, secret phrase, the asset row range, the time source and the
+// trusted certificate. It writes only nLog itself (choosing a node profile); the main window's
+// "Setting" commits the rest on OK.
 class TSettingFrm final : public TModalForm
 {
     Q_OBJECT
@@ -20,6 +23,10 @@ public:
 
     void FormShow();   // fills the edits from the current settings
     void edtMinExit(); // leaving "Asset  Min" with 1 to 8 loads that node profile
+    void btnTrustedCertificateClick(); // "…": a PEM file chosen goes into "Trusted certificate"
+
+    // Test seam: the answer of the file dialog of "…" (none: the real dialog).
+    void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -33,7 +40,10 @@ private:
     QLineEdit *edtMin = nullptr;
     QLineEdit *edtMax = nullptr;
     QLineEdit *edtTimeSource = nullptr;
+    QLineEdit *edtTrustedCertificate = nullptr;
+    QToolButton *btnTrustedCertificate = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
     bool m_opening = false;
+    FileChooser m_chooseFile;
 };

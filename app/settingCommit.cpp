@@ -2,6 +2,9 @@
 
 #include "app/dataNext.h"
 #include "node/error.h"
+#include "node/httpclient.h"
+#include "node/trustedcertificates.h"
+#include "node/usermessages.h"
 
 #include <limits>
 
@@ -41,15 +44,41 @@ std::optional<int> NodeProfileFor(const QString &minText)
     return row;
 }
 
-void CommitSettings(TDataNxt &data, const SettingTexts &texts)
+QString RequestPrefix(const QString &node)
+{
+    return node + u"/nxt?"_s;
+}
+
+QString PlainHttpWarning(const QString &node, const QString &secretPhrase)
+{
+    // The phrase goes out with requests built on the prefix, so the prefix is what libcurl reads.
+    if (secretPhrase.isEmpty() || !IsPlainHttpToAnotherHost(RequestPrefix(node)))
+        return {};
+    return u"The node %1 is reached over plain HTTP: your secret phrase will cross the network readable by "
+           u"anyone on the way. Use an https node, or a node on this machine."_s.arg(node);
+}
+
+void SetTrustedCertificate(TDataNxt &data, const QString &path)
+{
+    const QString file = path.trimmed();
+    const QByteArray certificates = file.isEmpty() ? QByteArray() : LoadTrustedCertificates(file);
+    data.TrustedCertificate = file;
+    data.TrustedCertificatePem = certificates;
+    data.IdHTTP1->TrustedCertificates = certificates;
+}
+
+void CommitSettings(TDataNxt &data, const SettingTexts &texts, UserMessages &messages)
 {
     data.NxtNode = texts.node.trimmed();
     data.Account = texts.account.trimmed();
     data.SecretPhrase = texts.secretPhrase.trimmed();
     data.TimeSourceURL = texts.timeSource.trimmed();
+    if (const QString warning = PlainHttpWarning(data.NxtNode, data.SecretPhrase); !warning.isEmpty())
+        messages.ShowMessage(warning);
     data.nMin = StrToInt(texts.min);
     data.nMax = StrToInt(texts.max);
-    data.myHttp = data.NxtNode + u"/nxt?"_s;
+    data.myHttp = RequestPrefix(data.NxtNode);
+    SetTrustedCertificate(data, texts.trustedCertificate);
 }
 
 ListSources ListSourcesOf(const TDataNxt &data)

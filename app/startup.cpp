@@ -25,6 +25,8 @@ TProgram::TProgram(UserMessages &messages, GeneralErrorHandler &errors, const QS
     m_form1->AttachDataModule(*m_dataNxt);
     // The client objects of the order placement sign with the phrase of the settings.
     SetSecretPhraseSource([dataNxt = m_dataNxt.get()] { return dataNxt->SecretPhrase; });
+    // ... and trust what the settings name, as every other request does.
+    SetTrustedCertificatesSource([dataNxt = m_dataNxt.get()] { return dataNxt->TrustedCertificatePem; });
 
     const TFormServices services{*m_dataNxt, messages, errors};
     m_settingFrm = std::make_unique<TSettingFrm>(services, m_form1.get());
@@ -46,6 +48,7 @@ TProgram::~TProgram()
     m_settingFrm.reset();
     m_form1.reset();
     SetSecretPhraseSource({});
+    SetTrustedCertificatesSource({});
     m_dataNxt.reset();
 }
 

@@ -44,14 +44,27 @@ int componentOr(const QString &piece, const std::function<int()> &fallback)
 
 } // namespace
 
-QString GetNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts)
+// A client of its own: the shared client's settings play no part, no header is set.
+DateHeaderReader::DateHeaderReader(const NetTimeTimeouts &timeouts, const QByteArray &trustedCertificates)
+    : m_http(std::make_unique<HttpClient>()), m_timeouts(timeouts)
 {
-    // A request object of its own: the shared client's settings play no part, no header is set.
-    HttpClient http;
-    http.Request.UserAgent.clear();
-    http.Request.Accept.clear();
-    http.ReadTimeout = timeouts.receive;
-    return http.ReplyHeader(HttpMethod::Post, aUrl, "Date", timeouts.connect, timeouts.connect + timeouts.receive);
+    m_http->Request.UserAgent.clear();
+    m_http->Request.Accept.clear();
+    m_http->ReadTimeout = timeouts.receive;
+    m_http->TrustedCertificates = trustedCertificates;
+}
+
+DateHeaderReader::~DateHeaderReader() = default;
+
+QString DateHeaderReader::Read(const QString &aUrl)
+{
+    return m_http->ReplyHeader(HttpMethod::Post, aUrl, "Date", m_timeouts.connect,
+                               m_timeouts.connect + m_timeouts.receive);
+}
+
+QString GetNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts, const QByteArray &trustedCertificates)
+{
+    return DateHeaderReader(timeouts, trustedCertificates).Read(aUrl);
 }
 
 QString MonthNumberText(const QString &name)

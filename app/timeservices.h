@@ -2,10 +2,14 @@
 
 #include "app/datetime.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
+
+class HttpClient;
 
 // Network time: the Date header of a web server's reply, and its conversions to a date-time.
 
@@ -16,10 +20,30 @@ struct NetTimeTimeouts
     std::chrono::milliseconds receive{30000}; // without a single byte moving
 };
 
-// One blocking POST with an empty body to aUrl; returns the reply's Date header unchanged
-// (empty text when the reply has none), whatever the reply's status. Raises EHttpError when no
-// reply arrives (refused, unknown host, time-out).
-QString GetNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts = {});
+// A client of time sources: each Read is one blocking POST with an empty body and no request
+// header of the program's own, and returns the reply's Date header unchanged (empty text when the
+// reply has none), whatever the reply's status. An https source must pass the check of every
+// request (trustedCertificates: PEM, empty for the system's store). Raises EHttpError when no
+// reply arrives (refused, unknown host, time-out), ETlsError when the source is refused.
+// A connection stays open for the next Read.
+class DateHeaderReader final
+{
+public:
+    explicit DateHeaderReader(const NetTimeTimeouts &timeouts = {}, const QByteArray &trustedCertificates = {});
+    ~DateHeaderReader();
+    DateHeaderReader(const DateHeaderReader &) = delete;
+    DateHeaderReader &operator=(const DateHeaderReader &) = delete;
+
+    QString Read(const QString &aUrl);
+
+private:
+    std::unique_ptr<HttpClient> m_http;
+    NetTimeTimeouts m_timeouts;
+};
+
+// One reading of aUrl's Date header by a DateHeaderReader of its own.
+QString GetNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts = {},
+                   const QByteArray &trustedCertificates = {});
 
 // A Date header ("Tue, 15 Nov 1994 08:12:31 GMT") as GMT wall-clock time. The text is split at
 // commas, blanks and colons; pieces 1 to 6 are day, month name, year, hour, minute and second.

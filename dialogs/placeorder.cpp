@@ -224,7 +224,7 @@ std::optional<PreciseNetTime> TPlaceOrderFrm::ReadPreciseNetTime()
 {
     if (!chkPreciseTime->isChecked())
         return std::nullopt;
-    return ::ReadPreciseNetTime(m_services.DataNxt.TimeSourceURL);
+    return ::ReadPreciseNetTime(m_services.DataNxt.TimeSourceURL, {}, m_services.DataNxt.TrustedCertificatePem);
 }
 
 TDateTime TPlaceOrderFrm::HeaderToGmt(const QString &header)

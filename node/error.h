@@ -36,6 +36,15 @@ public:
     QString className() const override { return QStringLiteral("EHttpError"); }
 };
 
+// An https peer whose certificate or host name did not pass the check: nothing was sent to it.
+// Its text begins with the reason in a user's words ("certificate not trusted", ...).
+class ETlsError : public EHttpError
+{
+public:
+    using EHttpError::EHttpError;
+    QString className() const override { return QStringLiteral("ETlsError"); }
+};
+
 // A reply whose JSON is not what the reader expects (not an object, a member missing or of another type).
 class EJsonError : public Exception
 {

@@ -5,7 +5,9 @@
 
 #include <QStringDecoder>
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <openssl/x509_vfy.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -234,7 +236,91 @@ QByteArray charsetOf(const QByteArray &contentType)
     return {};
 }
 
+// localhost, 127.0.0.0/8 or ::1 (also as ::ffff:127.x.y.z), as libcurl writes a URL's host:
+// IPv6 in brackets, every IPv4 form as four decimal numbers.
+bool isThisMachine(QByteArray host)
+{
+    host = host.toLower();
+    if (host.endsWith('.'))
+        host.chop(1);
+    if (host == "localhost")
+        return true;
+    if (host.startsWith('[') && host.endsWith(']')) {
+        host = host.mid(1, host.size() - 2);
+        if (const qsizetype zone = host.indexOf('%'); zone >= 0)
+            host.truncate(zone);
+        in6_addr address{};
+        if (inet_pton(AF_INET6, host.constData(), &address) != 1)
+            return false;
+        if (IN6_IS_ADDR_LOOPBACK(&address))
+            return true;
+        return IN6_IS_ADDR_V4MAPPED(&address) && address.s6_addr[12] == 127;
+    }
+    in_addr address{};
+    return inet_pton(AF_INET, host.constData(), &address) == 1
+           && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+struct CurlUrlDeleter
+{
+    void operator()(CURLU *url) const noexcept { curl_url_cleanup(url); }
+};
+
+// A part of a URL read by libcurl, empty when it has none.
+QByteArray urlPart(CURLU *url, CURLUPart what)
+{
+    char *part = nullptr;
+    if (curl_url_get(url, what, &part, 0) != CURLUE_OK)
+        return {};
+    const QByteArray text(part);
+    curl_free(part);
+    return text;
+}
+
 } // namespace
+
+QString TlsRefusalReason(int curlResult, long verifyResult)
+{
+    switch (curlResult) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        return u"TLS handshake failed"_s;
+    case CURLE_SSL_CACERT_BADFILE:
+        return u"trusted certificates not usable"_s;
+    default:
+        return {};
+    }
+    switch (verifyResult) {
+    // libcurl compares the host name itself, before it asks for the chain's result: a name that
+    // does not match leaves the result unset ("unspecified"), or OK.
+    case X509_V_OK:
+    case X509_V_ERR_UNSPECIFIED:
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return u"host name does not match"_s;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return u"certificate expired"_s;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return u"certificate not yet valid"_s;
+    case X509_V_ERR_CERT_REVOKED:
+        return u"certificate revoked"_s;
+    default:
+        return u"certificate not trusted"_s;
+    }
+}
+
+bool IsPlainHttpToAnotherHost(const QString &url)
+{
+    const std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+    if (!parsed
+        || curl_url_set(parsed.get(), CURLUPART_URL, url.toUtf8().constData(),
+                        CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME)
+               != CURLUE_OK)
+        return false;
+    return urlPart(parsed.get(), CURLUPART_SCHEME).toLower() == "http"
+           && !isThisMachine(urlPart(parsed.get(), CURLUPART_HOST));
+}
 
 ReplyHeaderLine ReadReplyHeaderLine(std::string_view line)
 {
@@ -341,6 +427,14 @@ struct HttpClient::Session
     CURLM *multi = curl_multi_init();
     CURL *easy = curl_easy_init();
     bool attached = false;
+    // The system's certificate folder as libcurl was built to use it (a static text of libcurl's),
+    // given back whenever no certificates of the user's are trusted.
+    const char *systemCaPath = [this] {
+        char *path = nullptr;
+        if (!easy || curl_easy_getinfo(easy, CURLINFO_CAPATH, &path) != CURLE_OK)
+            return static_cast<const char *>(nullptr);
+        return static_cast<const char *>(path);
+    }();
 };
 
 HttpClient::HttpClient() = default;
@@ -454,7 +548,8 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
                       CURL_BLOB_COPY};
 
     curl_easy_setopt(curl, CURLOPT_URL, plan.url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, AllowHttps ? "http,https" : "http");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -467,7 +562,12 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxReplyBytes)); // an announced size above it
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The blob takes the place of the system's bundle file, not of its folder: without the
+    // folder cleared, every authority of the system would still be trusted beside it.
     curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, TrustedCertificates.isEmpty() ? nullptr : &trusted);
+    curl_easy_setopt(curl, CURLOPT_CAPATH, TrustedCertificates.isEmpty() ? m_session->systemCaPath : nullptr);
     if (plan.method == HttpMethod::Post) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(plan.body.size()));
@@ -502,6 +602,10 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void *>(nullptr));
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, static_cast<void *>(nullptr));
 
+    long verifyResult = X509_V_OK;
+    if (result == CURLE_PEER_FAILED_VERIFICATION)
+        curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+    QString refusal; // why an https peer was refused, if it was
     QString failure;
     if (end.multiFailure != CURLM_OK)
         failure = QString::fromUtf8(curl_multi_strerror(end.multiFailure));
@@ -513,13 +617,17 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
         failure = plan.statusFails ? HttpStatusFailure(transfer.status, transfer.statusLine) : QString();
     else if (watch.expired)
         failure = u"Read timed out: no data for %1 ms"_s.arg(readTimeout.count());
-    else if (errorText[0] != '\0')
-        failure = QString::fromUtf8(errorText.data());
-    else
-        failure = QString::fromUtf8(curl_easy_strerror(result));
+    else {
+        failure = QString::fromUtf8(errorText[0] != '\0' ? errorText.data() : curl_easy_strerror(result));
+        refusal = TlsRefusalReason(result, verifyResult);
+        if (!refusal.isEmpty())
+            failure = refusal + u": "_s + failure; // libcurl's own words after the user's
+    }
     if (!failure.isEmpty()) {
         // Whatever state the handle and its connection were left in, the next request starts afresh.
         m_session.reset();
+        if (!refusal.isEmpty())
+            throw ETlsError(RedactSecrets(failure));
         throw EHttpError(RedactSecrets(failure));
     }
 

@@ -84,8 +84,20 @@ bool InsideWhileWaiting();
 // The reply size above which a request fails: far above any reply a node gives.
 inline constexpr qsizetype kDefaultMaxReplyBytes = qsizetype(64) * 1024 * 1024;
 
+// Why libcurl refused an https peer, in a user's words: "certificate not trusted", "host name
+// does not match", "certificate expired", ... curlResult is the transfer's CURLcode, verifyResult
+// the certificate check's code (CURLINFO_SSL_VERIFYRESULT). Empty for any other failure.
+QString TlsRefusalReason(int curlResult, long verifyResult);
+
+// True when url, read as libcurl reads it (no scheme is http), goes over plain http to a host
+// other than this machine: not localhost, 127.0.0.0/8 or ::1. A URL libcurl cannot read is false:
+// nothing is sent to it.
+bool IsPlainHttpToAnotherHost(const QString &url);
+
 // A blocking HTTP client. Its settings stay on the object until changed. No cookies, no redirects
-// followed, no proxy; plain http unless AllowHttps (the peer's certificate is verified).
+// followed, no proxy; http and https, both as HTTP/1.1, so a node receives the same bytes either
+// way. An https peer's certificate and host name are verified against the system's store, or
+// against TrustedCertificates alone when set; a peer that fails raises ETlsError.
 // The read time-out counts the time in which not a single byte moved in either direction; when it
 // runs out the request fails. It is checked whenever the request wakes, at least once a second
 // (every hook interval with a while-waiting hook), so a request may run that much past it.
@@ -125,8 +137,9 @@ public:
     HttpOptions Options = HttpOption::ForceEncodeParams;
     std::chrono::milliseconds ReadTimeout{0};
     qsizetype MaxReplyBytes = kDefaultMaxReplyBytes;
-    bool AllowHttps = false;
-    QByteArray TrustedCertificates; // PEM; when set, the only certificates an https peer may present
+    // PEM; when set, the only trust anchors: an https peer must present one of them or a
+    // certificate one of them signs.
+    QByteArray TrustedCertificates;
 
 private:
     struct Reply

@@ -29,6 +29,12 @@ std::function<QString()> &secretPhraseSource()
     return source;
 }
 
+std::function<QByteArray()> &trustedCertificatesSource()
+{
+    static std::function<QByteArray()> source;
+    return source;
+}
+
 QString &nodeUrl()
 {
     static QString url;
@@ -108,6 +114,11 @@ void SetSecretPhraseSource(std::function<QString()> source)
     secretPhraseSource() = std::move(source);
 }
 
+void SetTrustedCertificatesSource(std::function<QByteArray()> source)
+{
+    trustedCertificatesSource() = std::move(source);
+}
+
 quint32 SystemTickCount()
 {
     const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
@@ -120,6 +131,8 @@ TNXTThread::TNXTThread(bool CreateSuspended, TickSource tickCount) : m_tickCount
     if (!m_tickCount)
         m_tickCount = SystemTickCount;
     LastLogSync = m_tickCount();
+    if (const auto &source = trustedCertificatesSource())
+        TrustedCertificates = source();
 }
 
 TNXTThread::~TNXTThread()
@@ -158,7 +171,6 @@ QString TNXTThread::HTTPGet(const QString &url)
     FLastError.clear();
     if (!FHTTP) {
         FHTTP = std::make_unique<HttpClient>();
-        FHTTP->AllowHttps = true;
         FHTTP->Request.UserAgent = kUserAgent;
     }
     FHTTP->Request.ContentType = u"text/xml; charset=utf-8"_s;

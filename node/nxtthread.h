@@ -16,6 +16,10 @@ class HttpClient;
 // with no source (or an empty source) the phrase is empty and signed requests send nothing.
 void SetSecretPhraseSource(std::function<QString()> source);
 
+// Where each new client object reads the certificates an https node must present (PEM); the
+// program's start-up points it at the settings. With no source an object trusts the system's store.
+void SetTrustedCertificatesSource(std::function<QByteArray()> source);
+
 // The system's millisecond tick counter, 32 bits wide: it wraps after about 49.7 days.
 using TickSource = std::function<quint32()>;
 quint32 SystemTickCount();
@@ -31,7 +35,7 @@ struct TLogEntry
     TLogLevel level = TLogLevel::llDebugAll;
 };
 
-// A self-contained client of one node's HTTP API, with its own HTTP client (https allowed), made at
+// A self-contained client of one node's HTTP API, with its own HTTP client (http or https), made at
 // the first request and kept for the object's later requests. Failed requests give empty text and
 // keep the reason in GetLastError(); the API_ operations raise Exception with that text instead.
 // An ordinary object: nothing runs on another thread.
@@ -93,6 +97,7 @@ public:
                               qint32 fee, qint32 deadline);
 
     // The only certificates an https node may present, as PEM; empty: the system's trusted ones.
+    // Taken from the trusted-certificates source when the object is made.
     QByteArray TrustedCertificates;
 
     void *Logic = nullptr; // the caller's; never read here

@@ -1,7 +1,8 @@
 #include "node/posttest.h"
 
-#include "node/usermessages.h"
+#include "node/error.h"
 #include "node/httpclient.h"
+#include "node/usermessages.h"
 
 #include <exception>
 
@@ -19,6 +20,9 @@ void RunPostTest(HttpClient &http, const QString &url, UserMessages &messages,
     try {
         http.Request.ContentType = u"application/x-www-form-urlencoded"_s;
         response = http.Post(url, QByteArrayLiteral("requestType=getTime"));
+    } catch (const ETlsError &e) {
+        // An https node refused for its certificate: "failed" alone would not say what to mend.
+        messages.ShowMessage(u"登陆失败: "_s + e.message());
     } catch (const std::exception &) {
         // The test only tells whether the node answered; the reason is not shown.
         messages.ShowMessage(u"登陆失败"_s);

@@ -42,8 +42,8 @@ int main(int argc, char **argv)
         std::unique_ptr<NodeState> state = loadNamedSeed(options->seed);
         state->ledger.setClock([clock] { return clock.epochSeconds(); });
         SimulatedNode node(std::move(state), options->blockInterval);
-        NodeServer server(node,
-                          ServerOptions{options->host, options->port, options->dateHeader, options->recordPath, clock});
+        NodeServer server(node, ServerOptions{options->host, options->port, options->dateHeader, options->recordPath,
+                                              clock, options->tlsCertificatePath, options->tlsKeyPath});
         const int port = server.bind();
         if (port < 0) {
             std::cerr << "zentravo-testnode: cannot listen on " << options->host << ':' << options->port << '\n';

@@ -5,6 +5,7 @@
 #include "numberparse.h"
 
 #include <ctime>
+#include <stdexcept>
 #include <thread>
 
 namespace testnode {
@@ -91,31 +92,51 @@ std::optional<int> adminNumber(const RequestParams &params, const char *name, in
     return *number;
 }
 
+// The server for the scheme the options ask for.
+std::unique_ptr<httplib::Server> makeServer(const ServerOptions &options)
+{
+    if (options.tlsCertificatePath.empty())
+        return std::make_unique<httplib::Server>();
+    auto server = std::make_unique<httplib::SSLServer>(options.tlsCertificatePath.c_str(), options.tlsKeyPath.c_str());
+    if (!server->is_valid())
+        throw std::runtime_error("cannot load the TLS certificate " + options.tlsCertificatePath + " with the key "
+                                 + options.tlsKeyPath);
+    return server;
+}
+
 } // namespace
 
-NodeServer::NodeServer(SimulatedNode &node, ServerOptions options) : m_node(node), m_options(std::move(options))
+NodeServer::NodeServer(SimulatedNode &node, ServerOptions options)
+    : m_node(node), m_options(std::move(options)), m_server(makeServer(m_options))
 {
     if (!m_options.recordPath.empty())
         m_recorder = std::make_unique<RequestRecorder>(m_options.recordPath);
 
     // Enough workers for a few clients that keep their connections open.
-    m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    m_server.set_keep_alive_max_count(1000000);
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    m_server->set_keep_alive_max_count(1000000);
     // An idle kept-alive connection holds its worker until this runs out, and stopping the node
     // waits for every worker: keep it short so a client that still holds a connection does not
     // delay the stop by the library's default of five seconds.
-    m_server.set_keep_alive_timeout(1);
+    m_server->set_keep_alive_timeout(1);
     // Headers and body go out in separate writes; without this a kept-alive client waits for
     // the delayed acknowledgement of the first before it sees the second.
-    m_server.set_tcp_nodelay(true);
-    m_server.set_payload_max_length(maxBodySize);
+    m_server->set_tcp_nodelay(true);
+    m_server->set_payload_max_length(maxBodySize);
+    // The library's default also sets SO_REUSEPORT, with which a second node binds a port that
+    // one already listens on and the two share its connections, each with its own chain. A port
+    // in use must refuse the second node instead.
+    m_server->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     const auto answerGet = [this](const httplib::Request &request, httplib::Response &response) {
         answerApi(request, response, request.body);
     };
-    m_server.Get("/nxt", answerGet);
+    m_server->Get("/nxt", answerGet);
     // A form body is read here rather than by the library, which would refuse one above 8 kB.
-    m_server.Post("/nxt", [this](const httplib::Request &request, httplib::Response &response,
+    m_server->Post("/nxt", [this](const httplib::Request &request, httplib::Response &response,
                                  const httplib::ContentReader &reader) {
         std::string body;
         reader([&body](const char *data, std::size_t length) {
@@ -124,26 +145,26 @@ NodeServer::NodeServer(SimulatedNode &node, ServerOptions options) : m_node(node
         });
         answerApi(request, response, body);
     });
-    m_server.Get("/admin/fault", [this](const httplib::Request &request, httplib::Response &response) {
+    m_server->Get("/admin/fault", [this](const httplib::Request &request, httplib::Response &response) {
         armFault(request, response);
     });
-    m_server.Get("/admin/bulk", [this](const httplib::Request &request, httplib::Response &response) {
+    m_server->Get("/admin/bulk", [this](const httplib::Request &request, httplib::Response &response) {
         makeBulk(request, response);
     });
-    m_server.Get("/admin/forge", [this](const httplib::Request &request, httplib::Response &response) {
+    m_server->Get("/admin/forge", [this](const httplib::Request &request, httplib::Response &response) {
         forgeBlocks(request, response);
     });
-    m_server.Get("/admin/.*", [](const httplib::Request &, httplib::Response &response) {
+    m_server->Get("/admin/.*", [](const httplib::Request &, httplib::Response &response) {
         setAdminError(response, 404, "unknown admin request");
     });
     const auto notFound = [this](const httplib::Request &request, httplib::Response &response) {
         answerNotFound(request, response);
     };
-    m_server.Get(".*", notFound);
-    m_server.Post(".*", notFound);
-    m_server.set_post_routing_handler(
+    m_server->Get(".*", notFound);
+    m_server->Post(".*", notFound);
+    m_server->set_post_routing_handler(
         [this](const httplib::Request &, httplib::Response &response) { addDateHeader(response); });
-    m_server.set_error_handler(httplib::Server::HandlerWithResponse(
+    m_server->set_error_handler(httplib::Server::HandlerWithResponse(
         [this](const httplib::Request &, httplib::Response &response) {
             addDateHeader(response);
             return httplib::Server::HandlerResponse::Unhandled;
@@ -153,13 +174,13 @@ NodeServer::NodeServer(SimulatedNode &node, ServerOptions options) : m_node(node
 int NodeServer::bind()
 {
     if (m_options.port == 0)
-        return m_server.bind_to_any_port(m_options.host);
-    return m_server.bind_to_port(m_options.host, m_options.port) ? m_options.port : -1;
+        return m_server->bind_to_any_port(m_options.host);
+    return m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1;
 }
 
 bool NodeServer::run()
 {
-    const bool served = m_stopRequested || m_server.listen_after_bind();
+    const bool served = m_stopRequested || m_server->listen_after_bind();
     m_finished = true;
     return served;
 }
@@ -168,9 +189,9 @@ void NodeServer::stop()
 {
     m_stopRequested = true;
     // The library ignores a stop that comes before it listens, so wait until it does (or gave up).
-    while (!m_finished && !m_server.is_running())
+    while (!m_finished && !m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    m_server.stop();
+    m_server->stop();
 }
 
 void NodeServer::addDateHeader(httplib::Response &response) const

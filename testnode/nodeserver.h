@@ -20,6 +20,8 @@ struct ServerOptions
     bool dateHeader = false;
     std::string recordPath; // empty: no record
     NodeClock clock;        // the time of the Date header
+    std::string tlsCertificatePath; // with tlsKeyPath: https instead of http
+    std::string tlsKeyPath;
 };
 
 // The node's HTTP face: /nxt for the API (GET and POST alike), /admin/... for tests,
@@ -27,7 +29,8 @@ struct ServerOptions
 class NodeServer
 {
 public:
-    NodeServer(SimulatedNode &node, ServerOptions options); // throws when the record cannot be opened
+    // Throws when the record cannot be opened or the TLS certificate and key cannot be loaded.
+    NodeServer(SimulatedNode &node, ServerOptions options);
     int bind(); // the port listened on, or -1
     bool run(); // serves until stop()
     void stop(); // from any thread, also before run() has begun
@@ -47,7 +50,7 @@ private:
     ServerOptions m_options;
     FaultSwitch m_faults;
     std::unique_ptr<RequestRecorder> m_recorder;
-    httplib::Server m_server;
+    std::unique_ptr<httplib::Server> m_server; // an httplib::SSLServer for https
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_finished{false};
 };

@@ -8,7 +8,8 @@ std::string usage()
 {
     return "usage: zentravo-testnode [--host ADDRESS] [--port N] [--seed demo|empty|FILE]\n"
            "                         [--block-interval MS] [--record FILE] [--date-header]\n"
-           "                         [--clock-offset-ms MS] [--help]\n";
+           "                         [--clock-offset-ms MS] [--tls-cert FILE --tls-key FILE]\n"
+           "                         [--help]\n";
 }
 
 std::string help()
@@ -24,6 +25,9 @@ std::string help()
              "  --date-header         add a Date header to every reply (a network-time source)\n"
              "  --clock-offset-ms MS  run the node's clock MS milliseconds ahead of the system\n"
              "                        clock (negative: behind), at most one year either way\n"
+             "  --tls-cert FILE       serve https with this PEM certificate (followed by the\n"
+             "                        certificates that sign it, if any)\n"
+             "  --tls-key FILE        the certificate's private key, PEM\n"
              "  --help                print this text and stop\n"
              "\n"
              "Once it listens it prints \"zentravo-testnode listening on HOST:PORT\".\n"
@@ -46,7 +50,8 @@ std::optional<NodeOptions> parseOptions(const std::vector<std::string> &argument
         }
         if (i + 1 >= arguments.size()) {
             error = name == "--host" || name == "--port" || name == "--seed" || name == "--block-interval"
-                            || name == "--record" || name == "--clock-offset-ms"
+                            || name == "--record" || name == "--clock-offset-ms" || name == "--tls-cert"
+                            || name == "--tls-key"
                         ? name + " needs a value"
                         : "unknown option " + name;
             return std::nullopt;
@@ -80,10 +85,18 @@ std::optional<NodeOptions> parseOptions(const std::vector<std::string> &argument
             options.clockOffset = std::chrono::milliseconds(*offset);
         } else if (name == "--record") {
             options.recordPath = value;
+        } else if (name == "--tls-cert") {
+            options.tlsCertificatePath = value;
+        } else if (name == "--tls-key") {
+            options.tlsKeyPath = value;
         } else {
             error = "unknown option " + name;
             return std::nullopt;
         }
+    }
+    if (options.tlsCertificatePath.empty() != options.tlsKeyPath.empty()) {
+        error = "--tls-cert and --tls-key go together";
+        return std::nullopt;
     }
     return options;
 }

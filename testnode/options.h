@@ -18,6 +18,8 @@ struct NodeOptions
     bool dateHeader = false;
     std::chrono::milliseconds clockOffset{0}; // added to the system clock wherever the node reads the time
     bool help = false;                        // --help: print the options and stop
+    std::string tlsCertificatePath;           // --tls-cert: serve https with this PEM certificate (chain)
+    std::string tlsKeyPath;                   // --tls-key: its private key, PEM
 };
 
 // The command line; nullopt (with a message in error) when it is not understood.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/filechooser.h"
 #include "node/jsonreply.h"
 #include "node/recordrows.h"
 #include "node/requeststep.h"
@@ -93,7 +94,6 @@ public:
 
     // Test seams. The open-file dialog's answer for cmdOpenfile (a path, or none when cancelled;
     // filter as "Text Files (*.txt)"), and the URL Button1 posts to, which the program never changes.
-    using FileChooser = std::function<std::optional<QString>(const QString &filter)>;
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void SetPostTestUrl(const QString &url) { m_postTestUrl = url; }
 

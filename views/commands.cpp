@@ -8,26 +8,8 @@
 #include "views/memo.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// OpenDialog1: the platform's defaults, so a name that does not exist can be typed.
-std::optional<QString> RunOpenDialog(QWidget *parent, const QString &filter)
-{
-    QFileDialog OpenDialog1(parent);
-    OpenDialog1.setObjectName(u"OpenDialog1"_s);
-    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1.setFileMode(QFileDialog::AnyFile);
-    OpenDialog1.setNameFilter(filter);
-    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
-        return std::nullopt;
-    return OpenDialog1.selectedFiles().constFirst();
-}
-
-} // namespace
 
 // Ends the program without asking; the start-up object then frees every form and the data
 // module, which closes the log file.
@@ -41,7 +23,9 @@ void TForm1::ToolButton4Click()
 void TForm1::cmdOpenfileClick()
 {
     const QString filter = u"Text Files (*.txt)"_s;
-    const std::optional<QString> path = m_chooseFile ? m_chooseFile(filter) : RunOpenDialog(this, filter);
+    // OpenDialog1: the platform's defaults, so a name that does not exist can be typed.
+    const std::optional<QString> path =
+        m_chooseFile ? m_chooseFile(filter) : RunOpenDialog(this, u"OpenDialog1"_s, filter, false);
     if (!path)
         return;
     const TextFileLines read = ReadTextFileLines(*path);

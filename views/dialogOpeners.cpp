@@ -46,6 +46,6 @@ void TForm1::btnArrangeClick()
         return;
     TDataNxt &data = DataNxt();
     const ListSources before = ListSourcesOf(data);
-    RunWithFinally([&] { CommitSettings(data, settingFrm.Texts()); },
+    RunWithFinally([&] { CommitSettings(data, settingFrm.Texts(), m_messages); },
                    [&] { StartListsAnew(ListsToStartAnew(before, ListSourcesOf(data))); });
 }

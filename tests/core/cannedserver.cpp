@@ -1,9 +1,8 @@
 #include "cannedserver.h"
 
-#include <httplib.h>
+#include "testcertificates.h"
 
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
+#include <httplib.h>
 
 #include <chrono>
 
@@ -11,69 +10,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T, void (*Free)(T *)>
-struct OpenSslDeleter
+std::unique_ptr<httplib::Server> makeServer(const TestCertificate &certificate, bool https)
 {
-    void operator()(T *object) const noexcept { Free(object); }
-};
-using Key = std::unique_ptr<EVP_PKEY, OpenSslDeleter<EVP_PKEY, EVP_PKEY_free>>;
-using Certificate = std::unique_ptr<X509, OpenSslDeleter<X509, X509_free>>;
-using MemoryBio = std::unique_ptr<BIO, OpenSslDeleter<BIO, BIO_free_all>>;
-
-// A self-signed certificate for 127.0.0.1, valid for a day: the client trusts exactly this one.
-std::pair<Key, Certificate> throwAwayCertificate()
-{
-    Key key(EVP_EC_gen("P-256"));
-    Certificate certificate(X509_new());
-    if (!key || !certificate)
-        return {};
-    X509_set_version(certificate.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1);
-    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 86400);
-    X509_set_pubkey(certificate.get(), key.get());
-    X509_NAME *name = X509_get_subject_name(certificate.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1,
-                               -1, 0);
-    X509_set_issuer_name(certificate.get(), name);
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, certificate.get(), certificate.get(), nullptr, nullptr, 0);
-    if (X509_EXTENSION *altName = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1")) {
-        X509_add_ext(certificate.get(), altName, -1);
-        X509_EXTENSION_free(altName);
-    }
-    if (X509_sign(certificate.get(), key.get(), EVP_sha256()) == 0)
-        return {};
-    return {std::move(key), std::move(certificate)};
-}
-
-QByteArray pemOf(X509 *certificate)
-{
-    MemoryBio bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_X509(bio.get(), certificate) != 1)
-        return {};
-    char *data = nullptr;
-    const long size = BIO_get_mem_data(bio.get(), &data);
-    return QByteArray(data, qsizetype(size));
-}
-
-std::unique_ptr<httplib::Server> makeServer(CannedServer::Scheme scheme, QByteArray &certificatePem)
-{
-    if (scheme == CannedServer::Scheme::Http)
+    if (!https)
         return std::make_unique<httplib::Server>();
-    auto [key, certificate] = throwAwayCertificate();
-    if (!certificate)
+    if (certificate.isNull())
         return std::make_unique<httplib::Server>(); // the https test then fails on its handshake
-    certificatePem = pemOf(certificate.get());
-    return std::make_unique<httplib::SSLServer>(certificate.get(), key.get());
+    return std::make_unique<httplib::SSLServer>(certificate.certificate(), certificate.key());
 }
 
 } // namespace
 
-CannedServer::CannedServer(Scheme scheme) : m_scheme(scheme == Scheme::Https ? u"https"_s : u"http"_s)
+// Https: self-signed for 127.0.0.1, so a client trusts exactly this one.
+CannedServer::CannedServer(Scheme scheme)
+    : CannedServer(scheme == Scheme::Https ? TestCertificate::Make({}) : TestCertificate(), scheme == Scheme::Https)
 {
-    m_server = makeServer(scheme, m_certificatePem);
+}
+
+CannedServer::CannedServer(const TestCertificate &certificate) : CannedServer(certificate, true) {}
+
+CannedServer::CannedServer(const TestCertificate &certificate, bool https)
+    : m_server(makeServer(certificate, https)), m_scheme(https ? u"https"_s : u"http"_s),
+      m_certificatePem(https ? certificate.certificatePem() : QByteArray())
+{
     const auto answer = [this](const httplib::Request &request, httplib::Response &response) {
         std::lock_guard lock(m_mutex);
         m_requests.append({QString::fromStdString(request.target), request.remote_port});

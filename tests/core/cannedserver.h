@@ -13,6 +13,8 @@ namespace httplib {
 class Server;
 }
 
+class TestCertificate;
+
 // A loopback HTTP server that answers every GET and POST with one canned reply, for replies the
 // simulated node never gives. Records the client port of each request, so a test can tell a
 // kept connection from a new one. With Scheme::Https it speaks TLS with a throw-away certificate
@@ -23,6 +25,9 @@ public:
     enum class Scheme { Http, Https };
 
     explicit CannedServer(Scheme scheme = Scheme::Http);
+    // https with the given certificate and key: one that is expired, for another name, signed by
+    // an authority, ... certificatePem() is then that certificate's.
+    explicit CannedServer(const TestCertificate &certificate);
     ~CannedServer();
     CannedServer(const CannedServer &) = delete;
     CannedServer &operator=(const CannedServer &) = delete;
@@ -43,6 +48,8 @@ public:
     QList<Request> requests() const;
 
 private:
+    CannedServer(const TestCertificate &certificate, bool https);
+
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;

@@ -2,6 +2,7 @@
 #include "node/httpclient.h"
 
 #include "cannedserver.h"
+#include "testcertificates.h"
 #include "testnodeprocess.h"
 
 #include <QtTest>
@@ -65,7 +66,12 @@ private slots:
     void statusTable();
     void statusesOverTheWire_data();
     void statusesOverTheWire();
-    void sharedClientRefusesHttps();
+    void httpsPeerIsChecked_data();
+    void httpsPeerIsChecked();
+    void httpsFollowsNoRedirect();
+    void httpsToAPlainHttpPort();
+    void plainHttpToAnotherHost_data();
+    void plainHttpToAnotherHost();
 
 private:
     TestNodeProcess m_node;
@@ -439,19 +445,141 @@ void TestHttpClient::statusesOverTheWire()
     QCOMPARE(http.Get(url), u"{\"time\":2}"_s);
 }
 
-void TestHttpClient::sharedClientRefusesHttps()
+// An https peer passes the check of its certificate and host name, or it receives no byte of
+// the request; the failure names the reason first, libcurl's own words after it.
+void TestHttpClient::httpsPeerIsChecked_data()
+{
+    QTest::addColumn<QString>("presented"); // the server's certificate
+    QTest::addColumn<QString>("trusted");   // what the client trusts; "system": its store alone
+    QTest::addColumn<QString>("reason");    // empty: the request goes through
+
+    QTest::newRow("self-signed, trusted itself") << u"self-signed"_s << u"self-signed"_s << QString();
+    QTest::newRow("signed by the trusted authority") << u"signed"_s << u"authority"_s << QString();
+    QTest::newRow("the system's store knows no test authority")
+        << u"signed"_s << u"system"_s << u"certificate not trusted"_s;
+    QTest::newRow("another authority trusted") << u"signed"_s << u"other authority"_s << u"certificate not trusted"_s;
+    QTest::newRow("self-signed, another trusted") << u"self-signed"_s << u"authority"_s << u"certificate not trusted"_s;
+    QTest::newRow("made for another host") << u"other host"_s << u"authority"_s << u"host name does not match"_s;
+    QTest::newRow("expired") << u"expired"_s << u"authority"_s << u"certificate expired"_s;
+    QTest::newRow("not yet valid") << u"future"_s << u"authority"_s << u"certificate not yet valid"_s;
+}
+
+void TestHttpClient::httpsPeerIsChecked()
+{
+    QFETCH(QString, presented);
+    QFETCH(QString, trusted);
+    QFETCH(QString, reason);
+    const TestCertificate authority = TestCertificate::Authority(u"Zentravo test authority"_s);
+    const TestCertificate other = TestCertificate::Authority(u"Another authority"_s);
+    TestCertificate::Spec spec;
+    if (presented == u"other host"_s) {
+        spec.commonName = u"node.invalid"_s;
+        spec.altNames = QStringList{u"DNS:node.invalid"_s};
+    } else if (presented == u"expired"_s) {
+        spec.validFromSeconds = -2 * 86400;
+        spec.validToSeconds = -86400;
+    } else if (presented == u"future"_s) {
+        spec.validFromSeconds = 86400;
+        spec.validToSeconds = 2 * 86400;
+    }
+    const TestCertificate certificate =
+        TestCertificate::Make(spec, presented == u"self-signed"_s ? nullptr : &authority);
+    QVERIFY(!certificate.isNull() && !authority.isNull() && !other.isNull());
+    CannedServer server(certificate);
+    QVERIFY(server.isListening());
+    server.setReply(200, "{\"time\":7}");
+
+    HttpClient http;
+    if (trusted == u"self-signed"_s)
+        http.TrustedCertificates = certificate.certificatePem();
+    else if (trusted == u"authority"_s)
+        http.TrustedCertificates = authority.certificatePem();
+    else if (trusted == u"other authority"_s)
+        http.TrustedCertificates = other.certificatePem();
+    const QString url = server.baseUrl() + u"/nxt?requestType=getTime&secretPhrase=not+for+anyone"_s;
+    if (reason.isEmpty()) {
+        QCOMPARE(http.Get(url), u"{\"time\":7}"_s);
+        QCOMPARE(server.requests().size(), 1);
+        return;
+    }
+    try {
+        http.Get(url);
+        QFAIL("no ETlsError");
+    } catch (const ETlsError &e) {
+        QVERIFY2(e.message().startsWith(reason + u": "_s), qPrintable(e.message()));
+        QVERIFY2(e.message().size() > reason.size() + 10, qPrintable(e.message())); // libcurl's words follow
+        QVERIFY2(!e.message().contains(u"not+for+anyone"_s), qPrintable(e.message()));
+    }
+    QVERIFY(server.requests().isEmpty());
+}
+
+// Over https as over http a redirect is a failure, not a second request; an http URL works as
+// before while certificates are trusted.
+void TestHttpClient::httpsFollowsNoRedirect()
 {
     CannedServer server(CannedServer::Scheme::Https);
     QVERIFY(server.isListening());
-    server.setReply(200, "{}");
+    server.setReply(302, "moved");
     HttpClient http;
+    http.TrustedCertificates = server.certificatePem();
     try {
         http.Get(server.baseUrl() + u"/nxt?requestType=getTime"_s);
         QFAIL("no EHttpError");
     } catch (const EHttpError &e) {
-        QVERIFY2(e.message().contains(u"https"_s), qPrintable(e.message()));
+        QCOMPARE(e.message(), u"HTTP/1.1 302 Found"_s);
     }
-    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(http.Get(m_node.baseUrl() + u"/nxt?requestType=getTime"_s).contains(u"\"time\":"_s));
+}
+
+// An https URL to a node that speaks plain http fails in the handshake, and says so.
+void TestHttpClient::httpsToAPlainHttpPort()
+{
+    QString url = m_node.baseUrl() + u"/nxt?requestType=getTime"_s;
+    url.replace(u"http://"_s, u"https://"_s);
+    HttpClient http;
+    try {
+        http.Get(url);
+        QFAIL("no ETlsError");
+    } catch (const ETlsError &e) {
+        QVERIFY2(e.message().startsWith(u"TLS handshake failed: "_s), qPrintable(e.message()));
+    }
+    QVERIFY(m_node.recordedApiRequests(u"getTime"_s).isEmpty());
+}
+
+void TestHttpClient::plainHttpToAnotherHost_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("elsewhere");
+
+    QTest::newRow("http, address elsewhere") << u"http://192.0.2.10:6876/nxt?"_s << true;
+    QTest::newRow("http, name elsewhere") << u"http://node.example:6876/nxt?"_s << true;
+    QTest::newRow("no scheme is http") << u"192.0.2.10:6876/nxt?"_s << true;
+    QTest::newRow("scheme in capitals") << u"HTTP://192.0.2.10/nxt?"_s << true;
+    QTest::newRow("loopback name as a prefix") << u"http://127.0.0.1.example.com/nxt?"_s << true;
+    QTest::newRow("user name of a loopback look") << u"http://127.0.0.1@192.0.2.10/nxt?"_s << true;
+    QTest::newRow("128.0.0.1") << u"http://128.0.0.1/nxt?"_s << true;
+    QTest::newRow("::2") << u"http://[::2]/nxt?"_s << true;
+    QTest::newRow("https elsewhere") << u"https://192.0.2.10:6876/nxt?"_s << false;
+    QTest::newRow("127.0.0.1") << u"http://127.0.0.1:6876/nxt?"_s << false;
+    QTest::newRow("elsewhere in 127.0.0.0/8") << u"http://127.45.6.7:6876/nxt?"_s << false;
+    QTest::newRow("127.0.0.1 as one number") << u"http://2130706433:6876/nxt?"_s << false;
+    QTest::newRow("localhost") << u"http://localhost:6876/nxt?"_s << false;
+    QTest::newRow("LOCALHOST with a dot") << u"http://LOCALHOST.:6876/nxt?"_s << false;
+    QTest::newRow("::1") << u"http://[::1]:6876/nxt?"_s << false;
+    QTest::newRow("::1 written out") << u"http://[0:0:0:0:0:0:0:1]:6876/nxt?"_s << false;
+    QTest::newRow("127.0.0.1 as IPv6") << u"http://[::ffff:127.0.0.1]:6876/nxt?"_s << false;
+    QTest::newRow("loopback without a scheme") << u"127.0.0.1:6876/nxt?"_s << false;
+    QTest::newRow("a third slash is no empty host") << u"http:///node.example/nxt?"_s << true;
+    QTest::newRow("unreadable: nothing is sent") << u"http://node elsewhere/nxt?"_s << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestHttpClient::plainHttpToAnotherHost()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, elsewhere);
+    QCOMPARE(IsPlainHttpToAnotherHost(url), elsewhere);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -342,7 +343,6 @@ void TestNxtThread::oneHttpClientPerObject()
     client.API_GetTime();
     HttpClient *const first = client.HTTP();
     QVERIFY(first);
-    QVERIFY(first->AllowHttps);
     // The user agent is the object's from its first request on; the content headers are set anew each time.
     first->Request.UserAgent = u"changed in between"_s;
     first->Request.ContentType = u"text/plain"_s;
@@ -511,11 +511,25 @@ void TestNxtThread::httpsNode()
     QCOMPARE(client.API_GetTime(), u"{\"time\":5}"_s);
     QCOMPARE(server.requests().size(), 3);
 
-    // A certificate that nobody vouches for is a failed request.
+    // A certificate that nobody vouches for is a failed request, its reason in the last error.
     TNXTThread untrusting(true);
     QCOMPARE(untrusting.HTTPGet(server.baseUrl() + u"/nxt?requestType=getTime"_s), QString());
-    QVERIFY2(untrusting.GetLastError().startsWith(u"EHttpError "_s), qPrintable(untrusting.GetLastError()));
+    QVERIFY2(untrusting.GetLastError().startsWith(u"ETlsError certificate not trusted: "_s),
+             qPrintable(untrusting.GetLastError()));
     QCOMPARE(server.requests().size(), 3);
+
+    // Objects made while a source names the certificates take them, the placements' objects too.
+    SetTrustedCertificatesSource([&server] { return server.certificatePem(); });
+    const auto forgetSource = qScopeGuard([] { SetTrustedCertificatesSource({}); });
+    TNXTThread trusting(true);
+    QCOMPARE(trusting.TrustedCertificates, server.certificatePem());
+    SetNodeURL(server.baseUrl());
+    SetSecretPhraseSource([] { return u"phrase"_s; });
+    const auto forgetPhrase = qScopeGuard([] { SetSecretPhraseSource({}); });
+    server.setReply(200, R"({"transaction":"5"})");
+    QCOMPARE(PlaceAskOrder(nullptr, u"1"_s, u"2"_s, 1, 1, 1, 1), u"{\"transaction\":\"5\"}"_s);
+    QCOMPARE(NodeLastError(), QString());
+    QCOMPARE(server.requests().size(), 4);
 }
 
 void TestNxtThread::logHandOff_data()

@@ -78,7 +78,7 @@ private:
     // Points the run at a loopback server that answers every order with body (status 200).
     void answerWith(const QByteArray &body);
 
-    TestNodeProcess m_node{{u"demo"_s, false, 0, true, {}}};
+    TestNodeProcess m_node{{u"demo"_s, false, 0, true, {}, {}, {}}};
     std::unique_ptr<CannedServer> m_canned;
     std::unique_ptr<QTemporaryDir> m_logDir;
     std::unique_ptr<TDataNxt> m_data;

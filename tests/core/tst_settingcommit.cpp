@@ -1,6 +1,10 @@
 #include "app/dataNext.h"
-#include "node/error.h"
 #include "app/settingCommit.h"
+#include "node/error.h"
+#include "node/httpclient.h"
+
+#include "capturingseams.h"
+#include "testcertificates.h"
 
 #include <QtTest>
 
@@ -21,6 +25,12 @@ private slots:
     void badMinStopsBeforeMax();
     void listsStartAnewByWhatTheCommitChanged_data();
     void listsStartAnewByWhatTheCommitChanged();
+    void trustedCertificate_data();
+    void trustedCertificate();
+    void refusedCertificateKeepsItsOldValueOnly();
+
+private:
+    CapturingSeams m_seams;
 };
 
 void TestSettingCommit::strToInt_data()
@@ -88,8 +98,10 @@ void TestSettingCommit::nodeProfileFor()
 void TestSettingCommit::commitTakesTrimmedTexts()
 {
     TDataNxt data{QDir::tempPath()};
-    CommitSettings(data, {u"  http://127.0.0.1:7000 \t"_s, u" 123 "_s, u" my phrase "_s, u"3"_s, u"40"_s,
-                          u" http://127.0.0.1:7001/ "_s});
+    CommitSettings(data,
+                   {u"  http://127.0.0.1:7000 \t"_s, u" 123 "_s, u" my phrase "_s, u"3"_s, u"40"_s,
+                    u" http://127.0.0.1:7001/ "_s, {}},
+                   m_seams);
     QCOMPARE(data.NxtNode, u"http://127.0.0.1:7000"_s);
     QCOMPARE(data.myHttp, u"http://127.0.0.1:7000/nxt?"_s);
     QCOMPARE(data.Account, u"123"_s);
@@ -102,7 +114,7 @@ void TestSettingCommit::commitTakesTrimmedTexts()
 void TestSettingCommit::commitKeepsSlashOfNode()
 {
     TDataNxt data{QDir::tempPath()};
-    CommitSettings(data, {u"http://127.0.0.1:7000/"_s, QString(), QString(), u"1"_s, u"1000"_s, {}});
+    CommitSettings(data, {u"http://127.0.0.1:7000/"_s, QString(), QString(), u"1"_s, u"1000"_s, {}, {}}, m_seams);
     QCOMPARE(data.myHttp, u"http://127.0.0.1:7000//nxt?"_s);
 }
 
@@ -110,8 +122,13 @@ void TestSettingCommit::badMaxCommitsOnlyTheStepsBefore()
 {
     TDataNxt data{QDir::tempPath()};
     const QString oldHttp = data.myHttp;
-    QVERIFY_THROWS_EXCEPTION(EConvertError, CommitSettings(data, {u"http://10.0.0.1:6876"_s, u"A1"_s, u"S1"_s,
-                                                                   u"5"_s, u"many"_s, u"http://t"_s}));
+    m_seams.clear();
+    QVERIFY_THROWS_EXCEPTION(EConvertError, CommitSettings(data,
+                                                           {u"http://10.0.0.1:6876"_s, u"A1"_s, u"S1"_s, u"5"_s,
+                                                            u"many"_s, u"http://t"_s, {}},
+                                                           m_seams));
+    // The node and the phrase are taken before the failing step: the warning is owed all the same.
+    QCOMPARE(m_seams.messageTexts(), QStringList{PlainHttpWarning(u"http://10.0.0.1:6876"_s, u"S1"_s)});
     QCOMPARE(data.NxtNode, u"http://10.0.0.1:6876"_s);
     QCOMPARE(data.Account, u"A1"_s);
     QCOMPARE(data.SecretPhrase, u"S1"_s);
@@ -125,7 +142,8 @@ void TestSettingCommit::badMinStopsBeforeMax()
 {
     TDataNxt data{QDir::tempPath()};
     QVERIFY_THROWS_EXCEPTION(EConvertError,
-                             CommitSettings(data, {u"http://10.0.0.1:6876"_s, {}, {}, u"x"_s, u"20"_s, {}}));
+                             CommitSettings(data, {u"http://10.0.0.1:6876"_s, {}, {}, u"x"_s, u"20"_s, {}, {}},
+                                            m_seams));
     QCOMPARE(data.nMin, 1);
     QCOMPARE(data.nMax, 1000);
     QCOMPARE(data.myHttp, u"http://127.0.0.1:6876/nxt?"_s);
@@ -168,10 +186,100 @@ void TestSettingCommit::listsStartAnewByWhatTheCommitChanged()
     data.Account = u"111"_s;
     const ListSources before = ListSourcesOf(data);
     try {
-        CommitSettings(data, {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+        CommitSettings(data, {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], {}}, m_seams);
     } catch (const EConvertError &) {
     }
     QCOMPARE(ListsToStartAnew(before, ListSourcesOf(data)), lists);
+}
+
+// What a file named as the trusted certificate must hold, and what of it is kept.
+void TestSettingCommit::trustedCertificate_data()
+{
+    const TestCertificate authority = TestCertificate::Authority(u"Zentravo test authority"_s);
+    const TestCertificate node = TestCertificate::Make({}, &authority);
+    const QByteArray authorityPem = authority.certificatePem();
+    const QByteArray nodePem = node.certificatePem();
+    QTest::addColumn<QByteArray>("contents"); // the file's; "<missing>": no file at all
+    QTest::addColumn<QByteArray>("kept");     // the certificates taken; empty when refused
+    QTest::addColumn<QString>("refusal");     // a piece of the refusal's text
+
+    QTest::newRow("one certificate") << authorityPem << authorityPem << QString();
+    QTest::newRow("a chain, with text around it")
+        << QByteArray("node and authority\n" + nodePem + "\n# end\n" + authorityPem) << QByteArray(nodePem + authorityPem)
+        << QString();
+    QTest::newRow("a key beside the certificate stays behind")
+        << QByteArray(node.keyPem() + nodePem) << nodePem << QString();
+    QTest::newRow("missing") << QByteArray("<missing>") << QByteArray() << u"cannot be read"_s;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << u"holds no certificate in PEM form"_s;
+    QTest::newRow("a key alone") << node.keyPem() << QByteArray() << u"holds no certificate in PEM form"_s;
+    QTest::newRow("DER bytes") << QByteArray::fromBase64(nodePem.split('\n').mid(1, 8).join()) << QByteArray()
+                               << u"holds no certificate in PEM form"_s;
+    QByteArray damaged = authorityPem;
+    damaged.replace(40, 12, "!!!!!!!!!!!!");
+    QTest::newRow("damaged") << damaged << QByteArray() << u"holds a damaged certificate"_s;
+    QTest::newRow("cut off") << authorityPem.left(authorityPem.size() / 2) << QByteArray()
+                             << u"holds a damaged certificate"_s;
+}
+
+void TestSettingCommit::trustedCertificate()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, kept);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"trusted.pem"_s);
+    if (contents != "<missing>") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    TDataNxt data{QDir::tempPath()};
+    if (refusal.isEmpty()) {
+        SetTrustedCertificate(data, u"  "_s + path + u" "_s);
+        QCOMPARE(data.TrustedCertificate, path);
+        QCOMPARE(data.TrustedCertificatePem, kept);
+        QCOMPARE(data.IdHTTP1->TrustedCertificates, kept);
+        SetTrustedCertificate(data, u" "_s); // blanks: the system's store again
+        QCOMPARE(data.TrustedCertificate, QString());
+        QVERIFY(data.IdHTTP1->TrustedCertificates.isEmpty());
+        return;
+    }
+    try {
+        SetTrustedCertificate(data, path);
+        QFAIL("no EFileError");
+    } catch (const EFileError &e) {
+        QVERIFY2(e.message().contains(path) && e.message().contains(refusal), qPrintable(e.message()));
+    }
+    QCOMPARE(data.TrustedCertificate, QString());
+    QVERIFY(data.TrustedCertificatePem.isEmpty());
+}
+
+// A refused file ends the commit at its own step, the last: every other setting is taken, the
+// certificate keeps the value it had.
+void TestSettingCommit::refusedCertificateKeepsItsOldValueOnly()
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(u"good.pem"_s);
+    QFile file(good);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(TestCertificate::Make({}).certificatePem());
+    file.close();
+    TDataNxt data{QDir::tempPath()};
+    CommitSettings(data, {u"https://127.0.0.1:7000"_s, {}, {}, u"1"_s, u"1000"_s, {}, good}, m_seams);
+    const QByteArray trusted = data.TrustedCertificatePem;
+    QVERIFY(!trusted.isEmpty());
+
+    const QString missing = dir.filePath(u"missing.pem"_s);
+    QVERIFY_THROWS_EXCEPTION(EFileError, CommitSettings(data,
+                                                        {u"https://127.0.0.1:7001"_s, u"7"_s, u"p"_s, u"2"_s,
+                                                         u"30"_s, u"http://127.0.0.1:7002/"_s, missing},
+                                                        m_seams));
+    QCOMPARE(data.myHttp, u"https://127.0.0.1:7001/nxt?"_s);
+    QCOMPARE(data.nMax, 30);
+    QCOMPARE(data.TimeSourceURL, u"http://127.0.0.1:7002/"_s);
+    QCOMPARE(data.TrustedCertificate, good);
+    QCOMPARE(data.TrustedCertificatePem, trusted);
+    QCOMPARE(data.IdHTTP1->TrustedCertificates, trusted);
 }
 
 QTEST_APPLESS_MAIN(TestSettingCommit)

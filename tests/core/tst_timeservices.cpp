@@ -60,7 +60,7 @@ private slots:
     void silentServerRunsIntoTheReceiveTimeout();
 
 private:
-    TestNodeProcess m_node{{u"empty"_s, true, 0, true, {}}};
+    TestNodeProcess m_node{{u"empty"_s, true, 0, true, {}, {}, {}}};
 };
 
 void TestTimeServices::initTestCase()

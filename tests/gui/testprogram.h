@@ -5,6 +5,8 @@
 #include "views/Unit_1.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -71,4 +73,30 @@ inline bool OpenIntoModal(const std::function<void()> &open, QWidget &dialog, co
 inline bool ClickIntoModal(QAbstractButton *opener, QWidget &dialog, const std::function<void()> &whileOpen)
 {
     return OpenIntoModal([opener] { QTest::mouseClick(opener, Qt::LeftButton); }, dialog, whileOpen);
+}
+
+// Types text key by key over the whole text of the dialog's edit.
+inline void TypeInto(QWidget &dialog, const QString &edit, const QString &text)
+{
+    auto *line = TestProgram::findIn<QLineEdit>(dialog, edit);
+    line->selectAll();
+    line->del();
+    QTest::keyClicks(line, text);
+}
+
+// Clicks the dialog's push button.
+inline void Press(QWidget &dialog, const QString &button)
+{
+    QTest::mouseClick(TestProgram::findIn<QPushButton>(dialog, button), Qt::LeftButton);
+}
+
+// ClickIntoModal for a transaction dialog; one that stays open after act (a refusal) is closed
+// with its "cmdCancel", as a user would.
+inline bool ClickIntoDialog(QAbstractButton *opener, QWidget &dialog, const std::function<void()> &act)
+{
+    return ClickIntoModal(opener, dialog, [&] {
+        act();
+        if (dialog.isVisible())
+            Press(dialog, QStringLiteral("cmdCancel"));
+    });
 }

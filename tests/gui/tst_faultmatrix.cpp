@@ -119,9 +119,6 @@ private:
     void prepare(const QString &command);
     // Runs the command as a user does; returns what it showed beyond the boxes (dialog memo lines).
     QString run(const QString &command);
-    bool runDialog(QAbstractButton *opener, QWidget &dialog, const std::function<void()> &act);
-    void type(QWidget &dialog, const QString &edit, const QString &text) const;
-    void press(QWidget &dialog, const QString &button) const;
     QString dialogMemoTail(QWidget &dialog) const;
     QStringList logLines() const;
     QString closedPortUrl() const;
@@ -207,29 +204,6 @@ QString TestFaultMatrix::closedPortUrl() const
     return u"http://127.0.0.1:%1"_s.arg(ntohs(address.sin_port));
 }
 
-bool TestFaultMatrix::runDialog(QAbstractButton *opener, QWidget &dialog, const std::function<void()> &act)
-{
-    return ClickIntoModal(opener, dialog, [&] {
-        act();
-        // A dialog that stays open after its command (a refusal) is closed as a user would.
-        if (dialog.isVisible())
-            press(dialog, u"cmdCancel"_s);
-    });
-}
-
-void TestFaultMatrix::type(QWidget &dialog, const QString &edit, const QString &text) const
-{
-    auto *line = TestProgram::findIn<QLineEdit>(dialog, edit);
-    line->selectAll();
-    line->del();
-    QTest::keyClicks(line, text);
-}
-
-void TestFaultMatrix::press(QWidget &dialog, const QString &button) const
-{
-    QTest::mouseClick(TestProgram::findIn<QPushButton>(dialog, button), Qt::LeftButton);
-}
-
 QStringList TestFaultMatrix::logLines() const
 {
     QFile file(QDir(f.app->logDir.path()).filePath(u"0.log"_s));
@@ -284,39 +258,39 @@ QString TestFaultMatrix::run(const QString &command)
         f.click(u"Button1"_s);
     else if (command == u"Issue Asset"_s) {
         TIssueAssetFrm &dialog = f.app->program.IssueAssetFrm();
-        runDialog(f.app->find<QToolButton>(u"btnTelReser"_s), dialog, [&] {
-            type(dialog, u"edtName"_s, u"ZF%1"_s.arg(++m_issued));
-            type(dialog, u"edtQty"_s, u"10"_s);
-            type(dialog, u"edtfee"_s, u"1000"_s);
-            press(dialog, u"cmdOk"_s);
+        ClickIntoDialog(f.app->find<QToolButton>(u"btnTelReser"_s), dialog, [&] {
+            TypeInto(dialog, u"edtName"_s, u"ZF%1"_s.arg(++m_issued));
+            TypeInto(dialog, u"edtQty"_s, u"10"_s);
+            TypeInto(dialog, u"edtfee"_s, u"1000"_s);
+            Press(dialog, u"cmdOk"_s);
         });
     } else if (command == u"Answer-Transfer"_s) {
         TtransferFrm &dialog = f.app->program.transferFrm();
-        runDialog(f.app->find<QToolButton>(u"ToolButton5"_s), dialog, [&] {
-            type(dialog, u"edtQty"_s, u"1"_s);
-            type(dialog, u"edtfee"_s, u"1"_s);
-            press(dialog, u"cmdOk"_s);
+        ClickIntoDialog(f.app->find<QToolButton>(u"ToolButton5"_s), dialog, [&] {
+            TypeInto(dialog, u"edtQty"_s, u"1"_s);
+            TypeInto(dialog, u"edtfee"_s, u"1"_s);
+            Press(dialog, u"cmdOk"_s);
         });
     } else {
         // The place-order dialog: a run at once, a timed run, or only its network-time reading.
         TPlaceOrderFrm &dialog = f.app->program.PlaceOrderFrm();
         const qsizetype logged = logLines().size();
         QString extra;
-        runDialog(f.app->find<QToolButton>(u"ToolButton10"_s), dialog, [&] {
-            type(dialog, u"edtQty"_s, u"1"_s);
-            type(dialog, u"edtPrice"_s, u"5"_s);
-            type(dialog, u"edtfee"_s, u"1"_s);
+        ClickIntoDialog(f.app->find<QToolButton>(u"ToolButton10"_s), dialog, [&] {
+            TypeInto(dialog, u"edtQty"_s, u"1"_s);
+            TypeInto(dialog, u"edtPrice"_s, u"5"_s);
+            TypeInto(dialog, u"edtfee"_s, u"1"_s);
             TestProgram::findIn<QPlainTextEdit>(dialog, u"Memo1"_s)->setPlainText(u"Memo1"_s);
             if (command == u"Place Order at once"_s) {
-                press(dialog, u"cmdOk"_s);
+                Press(dialog, u"cmdOk"_s);
                 extra = dialogMemoTail(dialog);
                 return;
             }
-            type(dialog, u"edtGMT"_s, QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s));
+            TypeInto(dialog, u"edtGMT"_s, QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s));
             // The single Date reading of the count-down; the precise reading's own failures are
             // tested with it, and its dozen timed requests would only slow every cell here.
             TestProgram::findIn<QCheckBox>(dialog, u"chkPreciseTime"_s)->setChecked(false);
-            press(dialog, u"cmdGMT"_s);
+            Press(dialog, u"cmdGMT"_s);
             if (command == u"network time"_s) {
                 extra = dialog.CountDown().sLastGMT.isEmpty() ? QString() : u"read"_s;
                 return;
@@ -649,27 +623,27 @@ void TestFaultMatrix::typedTextReachesTheNodeAsTyped()
         requestType = u"issueAsset"_s;
         parameter = field.endsWith(u"name"_s) ? u"name"_s : u"description"_s;
         TIssueAssetFrm &dialog = f.app->program.IssueAssetFrm();
-        runDialog(f.app->find<QToolButton>(u"btnTelReser"_s), dialog, [&] {
+        ClickIntoDialog(f.app->find<QToolButton>(u"btnTelReser"_s), dialog, [&] {
             TestProgram::findIn<QLineEdit>(dialog, parameter == u"name"_s ? u"edtName"_s : u"edtDescription"_s)
                 ->setText(text);
-            press(dialog, u"cmdOk"_s);
+            Press(dialog, u"cmdOk"_s);
         });
     } else if (field == u"transfer quantity"_s) {
         requestType = u"transferAsset"_s;
         parameter = u"quantity"_s;
         TtransferFrm &dialog = f.app->program.transferFrm();
-        runDialog(f.app->find<QToolButton>(u"ToolButton5"_s), dialog, [&] {
+        ClickIntoDialog(f.app->find<QToolButton>(u"ToolButton5"_s), dialog, [&] {
             TestProgram::findIn<QLineEdit>(dialog, u"edtQty"_s)->setText(text);
-            press(dialog, u"cmdOk"_s);
+            Press(dialog, u"cmdOk"_s);
         });
     } else if (field == u"place quantity"_s) {
         requestType = u"placeBidOrder"_s;
         parameter = u"quantity"_s;
         expected.clear(); // no whole number: refused before any placement
         TPlaceOrderFrm &dialog = f.app->program.PlaceOrderFrm();
-        runDialog(f.app->find<QToolButton>(u"ToolButton10"_s), dialog, [&] {
+        ClickIntoDialog(f.app->find<QToolButton>(u"ToolButton10"_s), dialog, [&] {
             TestProgram::findIn<QLineEdit>(dialog, u"edtQty"_s)->setText(text);
-            press(dialog, u"cmdOk"_s);
+            Press(dialog, u"cmdOk"_s);
         });
     } else if (field == u"settings account"_s) {
         requestType = u"getAccountTransactionIds"_s;

@@ -57,7 +57,7 @@ private:
     void typeOrder(const QString &price, const QString &times) const;
     void setPreciseTime(bool checked) const;
 
-    TestNodeProcess m_node{{u"demo"_s, true, 0, true, {}}};
+    TestNodeProcess m_node{{u"demo"_s, true, 0, true, {}, {}, {}}};
     std::unique_ptr<TestProgram> m_app;
     std::chrono::nanoseconds m_monotonic{0};
 };

@@ -1,10 +1,14 @@
 // The settings dialog driven through the main window's "Setting" button, as a user would.
 #include "app/dataNext.h"
 #include "app/setting.h"
+#include "app/startupoptions.h"
+#include "node/httpclient.h"
+#include "testcertificates.h"
 #include "testprogram.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +52,12 @@ private slots:
     void okCommitsTheEdits();
     void reopeningShowsTheCommittedSettings();
     void timeSourceRowShowsAndCommits();
+    void trustedCertificateRowShowsChoosesAndCommits();
+    void trustedCertificateRefusedKeepsItsOldValue_data();
+    void trustedCertificateRefusedKeepsItsOldValue();
+    void plainHttpWarningOncePerCommit_data();
+    void plainHttpWarningOncePerCommit();
+    void nodeOptionIsTheNodeSetting();
 
 private:
     QLineEdit *edit(const QString &name) const
@@ -464,6 +474,166 @@ void TestSettingsDialog::timeSourceRowShowsAndCommits()
     QCOMPARE(data.TimeSourceURL, u"http://127.0.0.1:8080/"_s);
     QVERIFY(runDialog([&] { shown = edit(u"edtTimeSource"_s)->text(); }, u"BitBtn2"_s));
     QCOMPARE(shown, u"http://127.0.0.1:8080/"_s);
+}
+
+// "Trusted certificate" follows the other rows: shown from the setting, taken trimmed on OK only,
+// reached after "Time source"; its "…" button puts the chosen file into the edit, and a
+// cancelled choice leaves the edit alone.
+void TestSettingsDialog::trustedCertificateRowShowsChoosesAndCommits()
+{
+    QTemporaryDir dir;
+    const QString pem = dir.filePath(u"node authority.pem"_s);
+    QFile file(pem);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(TestCertificate::Authority(u"Zentravo test authority"_s).certificatePem());
+    file.close();
+    TSettingFrm &dialog = m_app->program.SettingFrm();
+    QStringList asked;
+    std::optional<QString> answer = pem;
+    dialog.SetFileChooser([&](const QString &filter) {
+        asked << filter;
+        return answer;
+    });
+    const TDataNxt &data = m_app->program.DataNxt();
+
+    QString shown, chosen, afterCancel;
+    QStringList focusAfterTimeSource;
+    QVERIFY(runDialog(
+        [&] {
+            shown = edit(u"edtTrustedCertificate"_s)->text();
+            for (QWidget *widget = edit(u"edtTimeSource"_s); focusAfterTimeSource.size() < 2;) {
+                widget = widget->nextInFocusChain();
+                if (widget->focusPolicy() != Qt::NoFocus)
+                    focusAfterTimeSource << widget->objectName();
+            }
+            auto *choose = TestProgram::findIn<QToolButton>(dialog, u"btnTrustedCertificate"_s);
+            QCOMPARE(choose->text(), u"\u2026"_s);
+            QTest::mouseClick(choose, Qt::LeftButton);
+            chosen = edit(u"edtTrustedCertificate"_s)->text();
+            answer.reset();
+            QTest::mouseClick(choose, Qt::LeftButton);
+            afterCancel = edit(u"edtTrustedCertificate"_s)->text();
+        },
+        u"BitBtn2"_s));
+    QCOMPARE(shown, QString());
+    QCOMPARE(focusAfterTimeSource, (QStringList{u"edtTrustedCertificate"_s, u"btnTrustedCertificate"_s}));
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked.first().contains(u"*.pem"_s), qPrintable(asked.first()));
+    QCOMPARE(chosen, pem);
+    QCOMPARE(afterCancel, pem);
+    QCOMPARE(data.TrustedCertificate, QString()); // cancelled: nothing taken
+
+    QVERIFY(runDialog([&] { type(u"edtTrustedCertificate"_s, u"  "_s + pem + u"  "_s); }, u"BitBtn1"_s));
+    QCOMPARE(data.TrustedCertificate, pem);
+    QVERIFY(data.TrustedCertificatePem.startsWith("-----BEGIN CERTIFICATE-----"));
+    QCOMPARE(data.IdHTTP1->TrustedCertificates, data.TrustedCertificatePem);
+    QVERIFY(runDialog([&] { shown = edit(u"edtTrustedCertificate"_s)->text(); }, u"BitBtn2"_s));
+    QCOMPARE(shown, pem);
+    QVERIFY(m_app->seams.shown().isEmpty());
+}
+
+// A file that is missing or holds no certificate is refused at OK with a message naming it; the
+// setting keeps the file it had, the other rows are taken.
+void TestSettingsDialog::trustedCertificateRefusedKeepsItsOldValue_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // "<missing>": no such file
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("missing") << QByteArray("<missing>") << u"cannot be read"_s;
+    QTest::newRow("not PEM") << QByteArray("a text file, no certificate\n") << u"no certificate in PEM form"_s;
+}
+
+void TestSettingsDialog::trustedCertificateRefusedKeepsItsOldValue()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(u"good.pem"_s);
+    const QString bad = dir.filePath(u"bad.pem"_s);
+    for (const auto &[path, text] : {std::pair{good, TestCertificate::Make({}).certificatePem()}, std::pair{bad, contents}}) {
+        if (text == "<missing>")
+            continue;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const TDataNxt &data = m_app->program.DataNxt();
+    QVERIFY(runDialog([&] { type(u"edtTrustedCertificate"_s, good); }, u"BitBtn1"_s));
+    const QByteArray trusted = data.TrustedCertificatePem;
+    QVERIFY(!trusted.isEmpty());
+
+    QVERIFY(runDialog(
+        [&] {
+            type(u"edtAccount"_s, u"4711"_s);
+            type(u"edtTrustedCertificate"_s, bad);
+        },
+        u"BitBtn1"_s));
+    const QStringList errors = m_app->seams.errorTexts();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(bad) && errors.first().contains(refusal), qPrintable(errors.first()));
+    QCOMPARE(data.Account, u"4711"_s);
+    QCOMPARE(data.TrustedCertificate, good);
+    QCOMPARE(data.TrustedCertificatePem, trusted);
+    QCOMPARE(data.IdHTTP1->TrustedCertificates, trusted);
+    QString shown;
+    QVERIFY(runDialog([&] { shown = edit(u"edtTrustedCertificate"_s)->text(); }, u"BitBtn2"_s));
+    QCOMPARE(shown, good);
+}
+
+// OK with a secret phrase and a plain-http node elsewhere shows the warning once, and takes the
+// settings all the same; each such commit shows it again.
+void TestSettingsDialog::plainHttpWarningOncePerCommit_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("http elsewhere, phrase") << u"http://192.0.2.10:6876"_s << u"my phrase"_s << true;
+    QTest::newRow("http elsewhere, blanks around the node") << u"  http://192.0.2.10:6876 "_s << u"p"_s << true;
+    QTest::newRow("http elsewhere, no phrase") << u"http://192.0.2.10:6876"_s << QString() << false;
+    QTest::newRow("https elsewhere, phrase") << u"https://192.0.2.10:6876"_s << u"p"_s << false;
+    QTest::newRow("localhost, phrase") << u"http://localhost:6876"_s << u"p"_s << false;
+    QTest::newRow("::1, phrase") << u"http://[::1]:6876"_s << u"p"_s << false;
+    QTest::newRow("a node profile's host, phrase") << u"http://testnet1.nxt.invalid:6876"_s << u"p"_s << true;
+}
+
+void TestSettingsDialog::plainHttpWarningOncePerCommit()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, phrase);
+    QFETCH(bool, warned);
+    const QString trimmed = node.trimmed();
+    const QString warning = u"The node %1 is reached over plain HTTP: your secret phrase will cross the network "
+                            u"readable by anyone on the way. Use an https node, or a node on this machine."_s.arg(trimmed);
+    for (int commit = 1; commit <= 2; ++commit) {
+        QVERIFY(runDialog(
+            [&] {
+                type(u"edtNode"_s, node);
+                type(u"edtSecretPhrase"_s, phrase);
+            },
+            u"BitBtn1"_s));
+        QCOMPARE(m_app->seams.messageTexts(), warned ? QStringList(commit, warning) : QStringList());
+    }
+    QVERIFY(m_app->seams.errorTexts().isEmpty());
+    const TDataNxt &data = m_app->program.DataNxt();
+    QCOMPARE(data.NxtNode, trimmed);
+    QCOMPARE(data.myHttp, trimmed + u"/nxt?"_s);
+    QCOMPARE(data.SecretPhrase, phrase);
+
+    // Cancel takes nothing and warns of nothing.
+    m_app->seams.clear();
+    QVERIFY(runDialog([&] { type(u"edtNode"_s, u"http://192.0.2.11"_s); }, u"BitBtn2"_s));
+    QVERIFY(m_app->seams.shown().isEmpty());
+}
+
+// --node sets the node as OK would: the dialog opens with it and requests are built on it.
+void TestSettingsDialog::nodeOptionIsTheNodeSetting()
+{
+    const StartupOptions options = ParseStartupOptions({u"zentravo"_s, u"--node"_s, u" https://127.0.0.1:7443 "_s});
+    QVERIFY(options.error.isEmpty());
+    ApplyStartupOptions(m_app->program.DataNxt(), options);
+    EditTexts shown;
+    QVERIFY(runDialog([&] { shown = editTexts(); }, u"BitBtn2"_s));
+    QCOMPARE(shown.node, u"https://127.0.0.1:7443"_s);
+    QCOMPARE(m_app->program.DataNxt().myHttp, u"https://127.0.0.1:7443/nxt?"_s);
 }
 
 QTEST_MAIN(TestSettingsDialog)

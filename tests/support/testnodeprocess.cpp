@@ -48,6 +48,9 @@ bool TestNodeProcess::start()
         arguments << QStringLiteral("--record") << recordPath(m_dir);
     if (m_options.dateHeader)
         arguments << QStringLiteral("--date-header");
+    if (!m_options.tlsCertificate.isEmpty())
+        arguments << QStringLiteral("--tls-cert") << m_options.tlsCertificate << QStringLiteral("--tls-key")
+                  << m_options.tlsKey;
     if (m_options.blockIntervalMs > 0)
         arguments << QStringLiteral("--block-interval") << QString::number(m_options.blockIntervalMs);
     arguments << m_options.extraArguments;
@@ -95,7 +98,8 @@ bool TestNodeProcess::isRunning() const
 
 QString TestNodeProcess::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:") + QString::number(m_port);
+    const QString scheme = m_options.tlsCertificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
+    return scheme + QStringLiteral("://127.0.0.1:") + QString::number(m_port);
 }
 
 QList<QJsonObject> TestNodeProcess::recordedRequests() const
@@ -149,6 +153,8 @@ QByteArray TestNodeProcess::get(const QString &pathAndQuery) const
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &appendToByteArray);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_perform(curl.get());
     return body;
 }

@@ -20,6 +20,9 @@ public:
         bool dateHeader = false;                // add a Date header to every reply
         int blockIntervalMs = 0;                // 0: each transaction confirmed in a block of its own at once
         bool record = true;                     // false: no record file, for timings that should not pay for it
+        // Both set: the node serves https with this certificate and key (PEM files).
+        QString tlsCertificate;
+        QString tlsKey;
         QStringList extraArguments;
     };
 
@@ -36,7 +39,8 @@ public:
     QString errorString() const { return m_error; }
 
     quint16 port() const { return m_port; }
-    QString baseUrl() const; // "http://127.0.0.1:PORT", the form of the program's node setting
+    // "http://127.0.0.1:PORT" ("https://" with a TLS certificate), the form of the node setting.
+    QString baseUrl() const;
 
     // Requests the node has received so far, oldest first; /admin requests are not recorded.
     QList<QJsonObject> recordedRequests() const;
@@ -44,6 +48,7 @@ public:
     void clearRecord();
 
     // GET of an admin path such as "/admin/fault?mode=close&count=1"; returns the reply body.
+    // Over https the harness does not check the node's certificate.
     QByteArray admin(const QString &pathAndQuery) const;
     // GET of "/nxt?" + query, for tests that prepare state through the node's own API.
     QByteArray api(const QString &query) const;

@@ -12,7 +12,8 @@ size_t appendTo(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
-HttpReply perform(const QString &url, const QByteArray *postBody, const QByteArray &contentType)
+HttpReply perform(const QString &url, const QByteArray *postBody, const QByteArray &contentType,
+                  const QString &trustedFile = QString())
 {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     HttpReply reply;
@@ -25,6 +26,9 @@ HttpReply perform(const QString &url, const QByteArray *postBody, const QByteArr
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 60L);
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, "zentravo-tests");
+    const QByteArray trusted = trustedFile.toLocal8Bit();
+    if (!trusted.isEmpty())
+        curl_easy_setopt(curl.get(), CURLOPT_CAINFO, trusted.constData());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, &curl_slist_free_all);
     if (postBody) {
         const QByteArray typeHeader = "Content-Type: " + contentType;
@@ -51,9 +55,9 @@ QByteArray HttpReply::header(const QByteArray &name) const
     return QByteArray();
 }
 
-HttpReply httpGet(const QString &url)
+HttpReply httpGet(const QString &url, const QString &trustedFile)
 {
-    return perform(url, nullptr, QByteArray());
+    return perform(url, nullptr, QByteArray(), trustedFile);
 }
 
 HttpReply httpPost(const QString &url, const QByteArray &body, const QByteArray &contentType)

@@ -19,6 +19,7 @@ struct HttpReply
     bool hasHeader(const QByteArray &name) const { return !header(name).isNull(); }
 };
 
-HttpReply httpGet(const QString &url);
+// Over https the node's certificate is checked against the PEM file trustedFile.
+HttpReply httpGet(const QString &url, const QString &trustedFile = QString());
 HttpReply httpPost(const QString &url, const QByteArray &body,
                    const QByteArray &contentType = QByteArrayLiteral("application/x-www-form-urlencoded"));

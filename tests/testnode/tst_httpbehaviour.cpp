@@ -1,12 +1,14 @@
 #include "tst_httpbehaviour.h"
 
 #include "httpprobe.h"
+#include "testcertificates.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -225,4 +227,35 @@ void HttpBehaviourTest::adminRequestsAreNotRecorded()
     const QList<QJsonObject> requests = m_node->recordedRequests();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.at(0).value(QStringLiteral("path")).toString(), QStringLiteral("/elsewhere"));
+}
+
+// With a certificate and key the node answers the same API over https, records what it gets, and
+// its faults still break off connections; a plain http request to it gets no API reply.
+void HttpBehaviourTest::servesHttpsWithItsCertificate()
+{
+    QTemporaryDir dir;
+    const QString certificateFile = dir.filePath(QStringLiteral("node.pem"));
+    const QString keyFile = dir.filePath(QStringLiteral("node.key"));
+    QVERIFY(TestCertificate::Make({}).writeFiles(certificateFile, keyFile));
+    TestNodeProcess::Options options;
+    options.tlsCertificate = certificateFile;
+    options.tlsKey = keyFile;
+    TestNodeProcess tls(options);
+    QVERIFY2(tls.start(), qPrintable(tls.errorString()));
+    QVERIFY(tls.baseUrl().startsWith(QStringLiteral("https://127.0.0.1:")));
+
+    const HttpReply reply = httpGet(url(tls, "/nxt?requestType=getTime"), certificateFile);
+    QCOMPARE(reply.code, CURLE_OK);
+    QCOMPARE(reply.status, 200L);
+    QCOMPARE(reply.header("Content-Type"), QByteArray("text/plain; charset=UTF-8"));
+    QVERIFY(reply.body.startsWith("{\"time\":"));
+    QCOMPARE(httpGet(url(tls, "/nxt?requestType=getTime")).code, CURLE_PEER_FAILED_VERIFICATION);
+
+    tls.admin(QStringLiteral("/admin/fault?mode=close&count=1"));
+    QVERIFY(httpGet(url(tls, "/nxt?requestType=getTime"), certificateFile).code != CURLE_OK);
+    QVERIFY(httpGet(url(tls, "/nxt?requestType=getTime"), certificateFile).body.startsWith("{\"time\":"));
+    QCOMPARE(tls.recordedApiRequests(QStringLiteral("getTime")).size(), 3);
+
+    const HttpReply plain = httpGet(QStringLiteral("http://127.0.0.1:%1/nxt?requestType=getTime").arg(tls.port()));
+    QVERIFY(!plain.body.startsWith("{\"time\":"));
 }

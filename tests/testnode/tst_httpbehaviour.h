@@ -7,7 +7,7 @@
 #include <memory>
 
 // What a client sees on the wire: headers, the 404 page, the Date header switch, the clock offset,
-// every fault mode, and the record file of what the node received.
+// every fault mode, the record file of what the node received, and all of it over https.
 class HttpBehaviourTest : public QObject
 {
     Q_OBJECT
@@ -26,6 +26,7 @@ private slots:
     void recordKeepsRawAndDecoded();
     void recordReplacesInvalidUtf8();
     void adminRequestsAreNotRecorded();
+    void servesHttpsWithItsCertificate();
 
 private:
     std::unique_ptr<TestNodeProcess> m_node;

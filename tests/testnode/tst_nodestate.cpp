@@ -126,6 +126,13 @@ void NodeStateTest::commandLine_data()
                                           << QByteArray("--clock-offset-ms needs a value");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--clock")} << 2
                                     << QByteArray("unknown option --clock");
+    QTest::newRow("certificate without key") << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("node.pem")}
+                                             << 2 << QByteArray("--tls-cert and --tls-key go together");
+    QTest::newRow("certificate that cannot be loaded")
+        << QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--tls-cert"),
+                       QStringLiteral("/nonexistent/node.pem"), QStringLiteral("--tls-key"),
+                       QStringLiteral("/nonexistent/node.key")}
+        << 1 << QByteArray("cannot load the TLS certificate /nonexistent/node.pem");
 }
 
 void NodeStateTest::commandLine()
@@ -140,6 +147,21 @@ void NodeStateTest::commandLine()
     QCOMPARE(node.exitCode(), exitCode);
     const QByteArray text = exitCode == 0 ? node.readAllStandardOutput() : node.readAllStandardError();
     QVERIFY2(text.contains(output), text.constData());
+}
+
+// A second node on a port the first listens on must not share it (each would answer part of the
+// connections from a chain of its own): it stops with exit code 1 and the first keeps answering.
+void NodeStateTest::takenPortStopsTheStart()
+{
+    TestNodeProcess first;
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    QProcess second;
+    second.start(QStringLiteral(ZENTRAVO_TESTNODE_PATH), {QStringLiteral("--port"), QString::number(first.port())});
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitCode(), 1);
+    const QByteArray refusal = "cannot listen on 127.0.0.1:" + QByteArray::number(first.port());
+    QVERIFY(second.readAllStandardError().contains(refusal));
+    QVERIFY(first.api(QStringLiteral("requestType=getTime")).startsWith("{\"time\":"));
 }
 
 void NodeStateTest::bulkMakesLargeState()

@@ -15,6 +15,7 @@ private slots:
     void badSeedStopsTheStart();
     void commandLine_data();
     void commandLine();
+    void takenPortStopsTheStart();
     void bulkMakesLargeState();
     void timedBlocksConfirmLater();
     void concurrentClientsAreServed();
