@@ -1,4 +1,4 @@
-#include "app/qtseams.h"
+#include "widgets/qtseams.h"
 #include "app/startup.h"
 #include "app/startupoptions.h"
 #include "node/common.h"

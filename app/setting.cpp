@@ -2,8 +2,8 @@
 
 #include "app/dataNext.h"
 #include "node/usermessages.h"
-#include "app/focusmove.h"
-#include "app/labelledEdit.h"
+#include "widgets/focusmove.h"
+#include "widgets/labelledEdit.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

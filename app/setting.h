@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/filechooser.h"
+#include "widgets/filechooser.h"
 #include "app/settingCommit.h"
-#include "dialogs/modalform.h"
+#include "widgets/modalform.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/dataNext.h"
-#include "app/qtseams.h"
+#include "widgets/qtseams.h"
 #include "app/setting.h"
 #include "dialogs/issueAsset.h"
 #include "dialogs/placeorder.h"

@@ -8,7 +8,7 @@
 #include "capturingseams.h"
 #include "testnodeprocess.h"
 #include "views/Unit_1.h"
-#include "views/stringgrid.h"
+#include "widgets/stringgrid.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "app/textShuffle.h"
 #include "node/usermessages.h"
 #include "views/Unit_1.h"
-#include "views/memo.h"
+#include "widgets/memo.h"
 
 #include <QApplication>
 #include <QRandomGenerator>

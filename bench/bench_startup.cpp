@@ -7,7 +7,7 @@
 // The same window with one line of text is timed too: Qt's font start-up is in it, as in the program.
 #include "firstpaint.h"
 
-#include "app/qtseams.h"
+#include "widgets/qtseams.h"
 #include "app/startup.h"
 #include "node/common.h"
 #include "views/Unit_1.h"

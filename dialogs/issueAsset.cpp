@@ -1,11 +1,11 @@
 #include "dialogs/issueAsset.h"
 
 #include "app/dataNext.h"
-#include "app/labelledEdit.h"
+#include "widgets/labelledEdit.h"
 #include "app/netTimeCheck.h"
-#include "app/qtseams.h"
+#include "widgets/qtseams.h"
 #include "node/assetrequests.h"
-#include "views/tahoma.h"
+#include "widgets/tahoma.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/modalform.h"
+#include "widgets/modalform.h"
 
 class QLineEdit;
 class QPlainTextEdit;

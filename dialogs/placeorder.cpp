@@ -1,10 +1,10 @@
 #include "dialogs/placeorder.h"
 
 #include "app/dataNext.h"
-#include "app/focusmove.h"
-#include "app/qtseams.h"
+#include "widgets/focusmove.h"
+#include "widgets/qtseams.h"
 #include "node/usermessages.h"
-#include "views/tahoma.h"
+#include "widgets/tahoma.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "app/countdown.h"
 #include "app/placementrun.h"
-#include "dialogs/modalform.h"
+#include "widgets/modalform.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "app/dataNext.h"
 #include "node/usermessages.h"
 #include "node/assetrequests.h"
-#include "views/tahoma.h"
+#include "widgets/tahoma.h"
 
 #include <QLabel>
 #include <QLineEdit>

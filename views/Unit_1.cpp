@@ -5,11 +5,11 @@
 #include "node/usermessages.h"
 #include "node/error.h"
 #include "node/redaction.h"
-#include "app/qtseams.h"
+#include "widgets/qtseams.h"
 #include "views/idcolumn.h"
-#include "views/memo.h"
-#include "views/stringgrid.h"
-#include "views/tahoma.h"
+#include "widgets/memo.h"
+#include "widgets/stringgrid.h"
+#include "widgets/tahoma.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/filechooser.h"
+#include "widgets/filechooser.h"
 #include "node/jsonreply.h"
 #include "node/recordrows.h"
 #include "node/requeststep.h"

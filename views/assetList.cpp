@@ -7,7 +7,7 @@
 #include "node/nodequery.h"
 #include "node/requeststep.h"
 #include "node/viewrules.h"
-#include "views/stringgrid.h"
+#include "widgets/stringgrid.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "views/Unit_1.h"
 
 #include "node/tradepoints.h"
-#include "views/stringgrid.h"
+#include "widgets/stringgrid.h"
 #include "views/tradeChart.h"
 
 #include <QVBoxLayout>

@@ -5,7 +5,7 @@
 #include "app/textFileLines.h"
 #include "node/error.h"
 #include "node/posttest.h"
-#include "views/memo.h"
+#include "widgets/memo.h"
 
 #include <QCoreApplication>
 

@@ -8,7 +8,7 @@
 #include "dialogs/issueAsset.h"
 #include "dialogs/transfer.h"
 #include "node/requeststep.h"
-#include "views/stringgrid.h"
+#include "widgets/stringgrid.h"
 
 // Nothing is handed over; the dialog keeps what it had, and its result is not used.
 void TForm1::btnTelReserClick()

@@ -1,7 +1,7 @@
 #include "views/idcolumn.h"
 
 #include "node/viewrules.h"
-#include "views/stringgrid.h"
+#include "widgets/stringgrid.h"
 
 void WriteIdColumn(TStringGrid &grid, const QStringList &ids, int previousCount)
 {

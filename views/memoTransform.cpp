@@ -2,7 +2,7 @@
 #include "views/Unit_1.h"
 
 #include "app/textShuffle.h"
-#include "views/memo.h"
+#include "widgets/memo.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -4,7 +4,7 @@
 #include "app/dataNext.h"
 #include "node/nxtlookups.h"
 #include "node/redaction.h"
-#include "views/memo.h"
+#include "widgets/memo.h"
 
 void TForm1::QueryNxtObject(int kind, const QString &id, const std::function<void(const JsonReply &)> &handleReply)
 {

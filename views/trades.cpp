@@ -9,8 +9,8 @@
 #include "node/redaction.h"
 #include "node/requeststep.h"
 #include "node/viewrules.h"
-#include "views/memo.h"
-#include "views/stringgrid.h"
+#include "widgets/memo.h"
+#include "widgets/stringgrid.h"
 
 #include <QCheckBox>
 

@@ -8,7 +8,7 @@
 #include "node/requeststep.h"
 #include "node/transactionrow.h"
 #include "node/viewrules.h"
-#include "views/stringgrid.h"
+#include "widgets/stringgrid.h"
 
 #include <QLabel>
 

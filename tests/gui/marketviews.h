@@ -4,8 +4,8 @@
 #include "cannedserver.h"
 #include "testnodeprocess.h"
 #include "testprogram.h"
-#include "views/memo.h"
-#include "views/stringgrid.h"
+#include "widgets/memo.h"
+#include "widgets/stringgrid.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

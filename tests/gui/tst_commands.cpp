@@ -6,7 +6,7 @@
 #include "node/posttest.h"
 #include "testnodeprocess.h"
 #include "testprogram.h"
-#include "views/memo.h"
+#include "widgets/memo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
 // The main window's frame as start-up builds it: tool bar, command row, pages, grids, dialogs.
 #include "app/dataNext.h"
 #include "node/error.h"
-#include "app/qtseams.h"
+#include "widgets/qtseams.h"
 #include "app/setting.h"
 #include "dialogs/issueAsset.h"
 #include "dialogs/placeorder.h"
 #include "dialogs/transfer.h"
 #include "node/nxtthread.h"
 #include "testprogram.h"
-#include "views/memo.h"
-#include "views/stringgrid.h"
+#include "widgets/memo.h"
+#include "widgets/stringgrid.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>

@@ -4,7 +4,7 @@
 #include "app/dataNext.h"
 #include "dialogs/placeorder.h"
 #include "node/nxtthread.h"
-#include "views/stringgrid.h"
+#include "widgets/stringgrid.h"
 
 #include "demoids.h"
 #include "testnodeprocess.h"

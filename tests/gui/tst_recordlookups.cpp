@@ -6,7 +6,7 @@
 #include "replymember.h"
 #include "testnodeprocess.h"
 #include "testprogram.h"
-#include "views/memo.h"
+#include "widgets/memo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

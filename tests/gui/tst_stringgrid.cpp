@@ -1,7 +1,7 @@
 // The string grid the views write into: cell addressing with the header as row 0, the current
 // row, editing and its focus signals.
 #include "node/error.h"
-#include "views/stringgrid.h"
+#include "widgets/stringgrid.h"
 
 #include <QApplication>
 #include <QFocusEvent>

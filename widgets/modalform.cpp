@@ -1,6 +1,6 @@
-#include "dialogs/modalform.h"
+#include "widgets/modalform.h"
 
-#include "app/qtseams.h"
+#include "widgets/qtseams.h"
 #include "node/usermessages.h"
 
 #include <QKeyEvent>

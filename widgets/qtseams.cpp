@@ -1,4 +1,4 @@
-#include "app/qtseams.h"
+#include "widgets/qtseams.h"
 
 #include "node/httpclient.h"
 #include "node/usermessages.h"

@@ -1,4 +1,4 @@
-#include "views/tahoma.h"
+#include "widgets/tahoma.h"
 
 #include <QStringList>
 

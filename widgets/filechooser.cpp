@@ -1,4 +1,4 @@
-#include "app/filechooser.h"
+#include "widgets/filechooser.h"
 
 #include <QFileDialog>
 

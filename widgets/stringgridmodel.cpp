@@ -1,4 +1,4 @@
-#include "views/stringgridmodel.h"
+#include "widgets/stringgridmodel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "views/memo.h"
+#include "widgets/memo.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "app/labelledEdit.h"
+#include "widgets/labelledEdit.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "views/stringgrid.h"
+#include "widgets/stringgrid.h"
 
 #include "node/error.h"
-#include "app/focusmove.h"
-#include "views/stringgridmodel.h"
+#include "widgets/focusmove.h"
+#include "widgets/stringgridmodel.h"
 
 #include <QApplication>
 #include <QFocusEvent>
