@@ -40,7 +40,7 @@ public:
     QString StringAddNum(const QString &s1, qint32 nAdd, qint32 nLoop) const;
 
     // Network time (see app/timeservices.h): the Date header of aUrl's reply, and that header as
-    // GMT wall-clock time, whose unusable pieces fall back to LocalClock.
+    // GMT wall-clock time (EConvertError for a piece it cannot read).
     QString GetNetTime(const QString &aUrl) const;
     TDateTime GMT2BjDateTime(const QString &GMT) const;
 
@@ -57,7 +57,7 @@ public:
     // The web server whose Date header is network time. Plain HTTP: the reading must not wait
     // for a TLS handshake.
     QString TimeSourceURL;
-    std::function<TDateTime()> LocalClock; // the machine's local date-time; tests put their own
+    std::function<TDateTime()> LocalClock; // the machine's local date-time, for captions; tests put their own
 
     std::unique_ptr<HttpClient> IdHTTP1; // the HTTP client every form shares
     QStringList ImageList1;              // resource paths of the tool bar's 32x32 pictures, by index

@@ -49,7 +49,7 @@ public:
     }
     TDateTime HeaderToGmt(const QString &header) override
     {
-        m_reading = GmtHeaderToDateTime(header, &LocalNow);
+        m_reading = GmtHeaderToDateTime(header);
         return m_reading;
     }
     QString TypedTime() override
