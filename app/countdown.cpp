@@ -78,20 +78,23 @@ void OrderCountDown::ShowEstimate()
     m_host.ShowNow(u"Now(GMT) "_s + DateTimeToText(dGMT));
 }
 
-// A precise reading, when the host gives one, stands for the server's clock to the millisecond
+// A precise reading, when the host gives one, stands for the server's clock to the microsecond
 // and goes to the journal with its offset from the local clock; else the Date header is read.
-// Either stands for the monotonic time at which it arrived.
+// Either stands for the monotonic time at which it arrived; a precise reading's whole
+// milliseconds, for the moment that much before.
 OrderCountDown::NetReading OrderCountDown::TakeReading()
 {
     if (const std::optional<PreciseNetTime> precise = m_host.ReadPreciseNetTime()) {
-        const std::chrono::nanoseconds at = m_clocks.monotonic();
+        const std::chrono::microseconds belowMs((precise->serverUtcUs % 1000 + 1000) % 1000);
+        const qint64 serverMs = (precise->serverUtcUs - belowMs.count()) / 1000;
+        const std::chrono::nanoseconds at = m_clocks.monotonic() - belowMs;
         m_host.AddJournalLine(u"precise network time: %1 ms from the local clock, within %2 ms (%3 requests)"_s
                                   .arg(precise->offsetMs > 0 ? u"+"_s + QString::number(precise->offsetMs)
                                                              : QString::number(precise->offsetMs))
                                   .arg(precise->uncertaintyMs)
                                   .arg(precise->requests));
         const qint64 epochMs = DateTimeToMilliseconds(kUnixEpochDay);
-        return {precise->lastDate, MillisecondsToDateTime(epochMs + precise->serverUtcMs), at};
+        return {precise->lastDate, MillisecondsToDateTime(epochMs + serverMs), at};
     }
     const QString header = m_host.ReadNetTime();
     return {header, std::nullopt, m_clocks.monotonic()};

@@ -46,10 +46,11 @@ enum class EstimateStep {
 //
 // The estimate moves by the elapsed time, so ticks that a busy or paused process never got do
 // not make it fall behind. A reading, however long it took, stands for the moment it arrived:
-// from there on the estimate is that reading plus the time since it. The tick whose step carries the estimate onto or past the moment
-// fires even when the step was longer than the 10 ms window; a moment the estimate was already
-// past never fires. Before the run, the firing tick waits out what is left of the distance to the
-// moment (less than a tick), so the run starts at the moment rather than up to a tick early.
+// from there on the estimate is that reading plus the time since it. The tick whose step
+// carries the estimate onto or past the moment fires even when the step was longer than the
+// 10 ms window; a moment the estimate was already past never fires. Before the run, the firing
+// tick waits out what is left of the distance to the moment (less than a tick), so the run
+// starts at the moment rather than up to a tick early.
 class OrderCountDown final
 {
 public:

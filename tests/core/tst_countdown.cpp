@@ -101,7 +101,7 @@ public:
     {
         if (server && serverPrecise) {
             PreciseNetTime reading;
-            reading.serverUtcMs = DateTimeToMilliseconds(server()) - DateTimeToMilliseconds(kUnixEpochDay);
+            reading.serverUtcUs = (DateTimeToMilliseconds(server()) - DateTimeToMilliseconds(kUnixEpochDay)) * 1000;
             reading.uncertaintyMs = 1;
             reading.requests = 11;
             reading.lastDate = u"Sat, 14 Mar 2026 12:00:00 GMT"_s;
@@ -151,6 +151,7 @@ private slots:
     void armsByDistance();
     void coarseWaitResynchronisesAndCountsDownInTheSameTick();
     void preciseReadingsStartAndResynchroniseTheEstimate();
+    void preciseReadingCountsItsMicroseconds();
     void firesAtTheMomentHoweverLongTheReadingTakes_data();
     void firesAtTheMomentHoweverLongTheReadingTakes();
     void firesFor12345msAfterTheResynchronisation_data();
@@ -293,7 +294,7 @@ void TestCountDown::preciseReadingsStartAndResynchroniseTheEstimate()
 {
     const auto reading = [](TDateTime gmt, qint64 offsetMs) {
         PreciseNetTime precise;
-        precise.serverUtcMs = DateTimeToMilliseconds(gmt) - DateTimeToMilliseconds(kUnixEpochDay);
+        precise.serverUtcUs = (DateTimeToMilliseconds(gmt) - DateTimeToMilliseconds(kUnixEpochDay)) * 1000;
         precise.offsetMs = offsetMs;
         precise.uncertaintyMs = 1;
         precise.requests = 11;
@@ -322,6 +323,23 @@ void TestCountDown::preciseReadingsStartAndResynchroniseTheEstimate()
 // Date header's whole seconds play no part). Whatever the reading took and however late the ticks
 // come, the run starts when the server's clock reaches the set moment, not before and less than
 // a millisecond after.
+// A precise reading 0.6 ms into its millisecond: the run starts 999.4 ms after it for a moment one
+// second after its whole millisecond, not a millisecond's fraction late.
+void TestCountDown::preciseReadingCountsItsMicroseconds()
+{
+    PreciseNetTime precise;
+    precise.serverUtcUs = (DateTimeToMilliseconds(gmt(12, 0, 0)) - DateTimeToMilliseconds(kUnixEpochDay)) * 1000 + 600;
+    m_host->precise.push_back(precise);
+    m_host->typed = u"12:00:01"_s;
+    const nanoseconds arrival = m_clocks->monotonic;
+    m_countDown->cmdGMTClick();
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 0));
+    while (m_countDown->nTimerStep == 2 && m_host->finePasses < 200)
+        tick(10ms);
+    QCOMPARE(m_host->runs, 1);
+    QCOMPARE(m_host->ranAt - arrival, nanoseconds(999400us));
+}
+
 void TestCountDown::firesAtTheMomentHoweverLongTheReadingTakes_data()
 {
     QTest::addColumn<bool>("precise");
