@@ -2,10 +2,9 @@
 // from --time-url (to the millisecond with --precise, else one Date header), sets the moment
 // --seconds after the reading (the next whole second from there), counts down with the
 // place-order timer, which reads network time again when 60 s or less remain, and places one ask
-// order at --node. Prints "reading_ns: N" (the steady clock when the first reading arrived),
-// "moment_ns: N" (the steady clock at which that reading's network time reaches the moment),
-// "run_ns: N" (the run began) and, after the run, "placed: 1". Exit code 3: the moment would fall
-// on the next day (the bench tries again).
+// order at --node. Prints "moment_ns: N" (the steady clock when the first reading arrived plus
+// the distance from that reading to the moment), "run_ns: N" (the run began) and, after the run,
+// "placed: 1". Exit code 3: the moment would fall on the next day (the bench tries again).
 #include "app/countdown.h"
 #include "app/dataNext.h"
 #include "app/placementrun.h"
@@ -76,8 +75,7 @@ public:
         if (DecodeDateTime(moment).day != DecodeDateTime(m_reading).day)
             std::exit(3);
         const auto momentAt = m_readingAt + std::chrono::milliseconds(momentMs - readingMs);
-        std::printf("reading_ns: %lld\nmoment_ns: %lld\n", static_cast<long long>(m_readingAt.count()),
-                    static_cast<long long>(momentAt.count()));
+        std::printf("moment_ns: %lld\n", static_cast<long long>(momentAt.count()));
         std::fflush(stdout);
         const DateTimeParts p = DecodeDateTime(moment);
         return u"%1:%2:%3"_s.arg(p.hour, 2, 10, QChar(u'0')).arg(p.minute, 2, 10, QChar(u'0')).arg(p.second, 2, 10, QChar(u'0'));
