@@ -48,19 +48,22 @@ void OrderCountDown::Restart(TDateTime estimate, std::chrono::nanoseconds at)
 }
 
 // Moves the estimate on to the monotonic time now, keeping what is below a millisecond for later
-// so that the steps add up to the elapsed time exactly.
+// so that the steps add up to the elapsed time exactly. A time before the one the estimate
+// stands for (read before a reading that took a while) adds nothing and moves nothing back.
 void OrderCountDown::Advance(std::chrono::nanoseconds now)
 {
-    qint64 stepMs = 0;
     if (m_step == EstimateStep::Nominal) {
-        stepMs = nTimerStep == 1 ? m_interval.count() / 1000 * 1000 : m_interval.count();
-    } else {
-        const std::chrono::nanoseconds elapsed = m_carry + std::max(now - m_lastTick, 0ns);
-        stepMs = elapsed / 1ms;
-        m_carry = elapsed % 1ms;
+        const qint64 stepMs = nTimerStep == 1 ? m_interval.count() / 1000 * 1000 : m_interval.count();
+        m_lastTick = std::max(m_lastTick, now);
+        dGMT = IncMilliseconds(dGMT, stepMs);
+        return;
     }
+    if (now <= m_lastTick)
+        return;
+    const std::chrono::nanoseconds elapsed = m_carry + (now - m_lastTick);
+    m_carry = elapsed % 1ms;
     m_lastTick = now;
-    dGMT = IncMilliseconds(dGMT, stepMs);
+    dGMT = IncMilliseconds(dGMT, elapsed / 1ms);
 }
 
 // From the estimate, which stands for the monotonic time m_lastTick - m_carry, to the set moment;
@@ -75,37 +78,44 @@ void OrderCountDown::ShowEstimate()
     m_host.ShowNow(u"Now(GMT) "_s + DateTimeToText(dGMT));
 }
 
-// A precise reading, when the host gives one, stands for the server's clock to the millisecond
+// A precise reading, when the host gives one, stands for the server's clock to the microsecond
 // and goes to the journal with its offset from the local clock; else the Date header is read.
+// Either stands for the monotonic time at which it arrived; a precise reading's whole
+// milliseconds, for the moment that much before.
 OrderCountDown::NetReading OrderCountDown::TakeReading()
 {
     if (const std::optional<PreciseNetTime> precise = m_host.ReadPreciseNetTime()) {
-        const std::chrono::nanoseconds at = m_clocks.monotonic();
+        const std::chrono::microseconds belowMs((precise->serverUtcUs % 1000 + 1000) % 1000);
+        const qint64 serverMs = (precise->serverUtcUs - belowMs.count()) / 1000;
+        const std::chrono::nanoseconds at = m_clocks.monotonic() - belowMs;
         m_host.AddJournalLine(u"precise network time: %1 ms from the local clock, within %2 ms (%3 requests)"_s
                                   .arg(precise->offsetMs > 0 ? u"+"_s + QString::number(precise->offsetMs)
                                                              : QString::number(precise->offsetMs))
                                   .arg(precise->uncertaintyMs)
                                   .arg(precise->requests));
         const qint64 epochMs = DateTimeToMilliseconds(kUnixEpochDay);
-        return {precise->lastDate, MillisecondsToDateTime(epochMs + precise->serverUtcMs), at, true};
+        return {precise->lastDate, MillisecondsToDateTime(epochMs + serverMs), at};
     }
     const QString header = m_host.ReadNetTime();
-    const std::chrono::nanoseconds at = m_clocks.monotonic();
-    return {header, m_host.HeaderToGmt(header), at, false};
+    return {header, std::nullopt, m_clocks.monotonic()};
+}
+
+TDateTime OrderCountDown::ReadingTime(const NetReading &reading)
+{
+    return reading.gmt ? *reading.gmt : m_host.HeaderToGmt(reading.header);
 }
 
 void OrderCountDown::cmdGMTClick()
 {
     const NetReading reading = TakeReading();
-    const std::chrono::nanoseconds readAt = reading.at;
+    // The header and the caption first: a header that does not convert still shows what came.
     sLastGMT = reading.header;
     m_host.SetCaption(sLastGMT + u' ' + DateTimeToText(m_clocks.local()));
-    bjDateTime = reading.gmt;
+    bjDateTime = ReadingTime(reading);
     m_reading = bjDateTime;
-    m_readingAt = readAt;
+    m_readingAt = reading.at;
     m_haveReading = true;
-    m_readingPrecise = reading.precise;
-    Restart(bjDateTime, readAt);
+    Restart(bjDateTime, reading.at);
     ShowEstimate();
     dRunGMT = SetMoment(bjDateTime, m_host.TypedTime());
     m_host.ShowSet(u"Set(GMT) "_s + DateTimeToText(dRunGMT));
@@ -135,23 +145,18 @@ void OrderCountDown::edtGMTExit()
 
 void OrderCountDown::Timer1Timer()
 {
-    const std::chrono::nanoseconds now = m_clocks.monotonic();
-    bool resynchronised = false;
-
     if (nTimerStep == 1) {
         m_host.AddJournalLine(DateTimeToText(m_clocks.local()));
-        Advance(now);
+        Advance(m_clocks.monotonic());
         ShowEstimate();
         if (SecondsBetween(dGMT, dRunGMT) > kFineWaitSeconds)
             return;
         LastSysTime = ToSystemTime(m_clocks.utc());
         const NetReading netReading = TakeReading();
-        const std::chrono::nanoseconds readAt = netReading.at;
-        const TDateTime reading = netReading.gmt;
-        Restart(reading, readAt);
+        const TDateTime reading = ReadingTime(netReading);
+        Restart(reading, netReading.at);
         m_reading = reading;
-        m_readingAt = readAt;
-        m_readingPrecise = netReading.precise;
+        m_readingAt = netReading.at;
         const int d = int(ToSystemTime(m_clocks.utc()).wMilliseconds) - int(LastSysTime.wMilliseconds);
         m_host.AddJournalLine(u"step 2"_s);
         m_host.AddJournalLine(DateTimeToText(dGMT));
@@ -160,21 +165,13 @@ void OrderCountDown::Timer1Timer()
         m_interval = kFineInterval;
         m_host.RunTimer(m_interval);
         m_host.RevealSecond();
-        resynchronised = true;
     }
 
     if (nTimerStep == 2) {
         const qint64 before = DateTimeToMilliseconds(dGMT);
-        if (resynchronised && !m_readingPrecise) {
-            // The pass within the resynchronising tick steps one nominal interval, so that with
-            // ticks on time every pass count stays as the count-down has always had it (the
-            // reading then stands 10 ms ahead, well inside a Date header's one-second steps).
-            // Later passes step by the elapsed time, and so does this one after a precise reading,
-            // which a nominal step would put 10 ms ahead of the server.
-            dGMT = IncMilliseconds(dGMT, m_interval.count());
-        } else {
-            Advance(now);
-        }
+        // The clock is read here, not at the top of the tick: a resynchronising reading may just
+        // have taken seconds, and the estimate stands for the moment that reading arrived.
+        Advance(m_clocks.monotonic());
         const qint64 moment = DateTimeToMilliseconds(dRunGMT);
         const bool reached = before < moment && DateTimeToMilliseconds(dGMT) >= moment;
         // The distance counts the elapsed time below a millisecond too, so a tick a fraction of

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 // What the count-down needs of the place-order dialog: network time, the typed moment, its
 // captions and journal, its timer, and the placement run.
@@ -44,10 +45,12 @@ enum class EstimateStep {
 // the placement run in the tick in which the estimate reaches the moment.
 //
 // The estimate moves by the elapsed time, so ticks that a busy or paused process never got do
-// not make it fall behind. The tick whose step carries the estimate onto or past the moment
-// fires even when the step was longer than the 10 ms window; a moment the estimate was already
-// past never fires. Before the run, the firing tick waits out what is left of the distance to the
-// moment (less than a tick), so the run starts at the moment rather than up to a tick early.
+// not make it fall behind. A reading, however long it took, stands for the moment it arrived:
+// from there on the estimate is that reading plus the time since it. The tick whose step
+// carries the estimate onto or past the moment fires even when the step was longer than the
+// 10 ms window; a moment the estimate was already past never fires. Before the run, the firing
+// tick waits out what is left of the distance to the moment (less than a tick), so the run
+// starts at the moment rather than up to a tick early.
 class OrderCountDown final
 {
 public:
@@ -70,12 +73,12 @@ public:
 private:
     struct NetReading
     {
-        QString header;
-        TDateTime gmt = 0;
-        std::chrono::nanoseconds at{0}; // monotonic time the reading stands for
-        bool precise = false;
+        QString header;                  // the Date header as it came
+        std::optional<TDateTime> gmt;    // a precise reading's time; none: the header's
+        std::chrono::nanoseconds at{0};  // monotonic time the reading stands for
     };
     NetReading TakeReading();
+    TDateTime ReadingTime(const NetReading &reading); // raises EConvertError for a bad header
     void Restart(TDateTime estimate, std::chrono::nanoseconds at);
     void Advance(std::chrono::nanoseconds now);
     std::chrono::nanoseconds DistanceToMoment() const;
@@ -91,7 +94,6 @@ private:
     TDateTime m_reading = 0;                // the last network reading and when it arrived
     std::chrono::nanoseconds m_readingAt{0};
     bool m_haveReading = false;
-    bool m_readingPrecise = false;
 };
 
 // The set moment: the calendar date of date at the time of day typed as "hh:mm:ss".

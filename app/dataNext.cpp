@@ -91,5 +91,5 @@ QString TDataNxt::GetNetTime(const QString &aUrl) const
 
 TDateTime TDataNxt::GMT2BjDateTime(const QString &GMT) const
 {
-    return GmtHeaderToDateTime(GMT, LocalClock);
+    return GmtHeaderToDateTime(GMT);
 }

@@ -46,7 +46,7 @@ public:
 
     // Network time (see app/timeservices.h): the Date header of aUrl's reply (an https aUrl
     // checked against TrustedCertificatePem like every other request), and that header as
-    // GMT wall-clock time, whose unusable pieces fall back to LocalClock.
+    // GMT wall-clock time (EConvertError for a piece it cannot read).
     QString GetNetTime(const QString &aUrl) const;
     TDateTime GMT2BjDateTime(const QString &GMT) const;
 
@@ -66,7 +66,7 @@ public:
     // sign); empty: the system's store. Its certificates as read by the commit that named it.
     QString TrustedCertificate;
     QByteArray TrustedCertificatePem;
-    std::function<TDateTime()> LocalClock; // the machine's local date-time; tests put their own
+    std::function<TDateTime()> LocalClock; // the machine's local date-time, for captions; tests put their own
 
     std::unique_ptr<HttpClient> IdHTTP1; // the HTTP client every form shares
     QStringList ImageList1;              // resource paths of the tool bar's 32x32 pictures, by index

@@ -101,7 +101,7 @@ PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, in
     const qint64 endUtcUs = environment.utcUs();
     const qint64 serverUtcUs = endMonotonicUs + offsetUs;
     PreciseNetTime reading;
-    reading.serverUtcMs = FloorDiv(serverUtcUs, 1000);
+    reading.serverUtcUs = serverUtcUs;
     reading.offsetMs = FloorDiv(serverUtcUs - endUtcUs + 500, 1000);
     reading.uncertaintyMs = CeilDiv(high - low, 2000);
     reading.requests = requests;

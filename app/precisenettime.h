@@ -30,7 +30,7 @@ struct NetTimeProbeEnvironment
 
 struct PreciseNetTime
 {
-    qint64 serverUtcMs = 0;    // the server's clock at the moment the reading ended
+    qint64 serverUtcUs = 0;    // the server's clock at the moment the reading ended, microseconds
     qint64 offsetMs = 0;       // server clock minus local wall clock
     qint64 uncertaintyMs = 0;  // half the width of the interval the deciding replies leave
     int requests = 0;

@@ -32,13 +32,13 @@ QStringList headerPieces(const QString &header, const QString &separators)
     return pieces;
 }
 
-// The piece as a whole number, or the fallback's component when it is none.
-int componentOr(const QString &piece, const std::function<int()> &fallback)
+// The piece as a whole number; what it stands for names it in the error.
+int component(const QString &GMT, const QString &piece, const QString &what)
 {
     try {
         return StrToInt(piece);
     } catch (const EConvertError &) {
-        return fallback();
+        throw EConvertError(u"'%1' is not a Date header: its %2 '%3' cannot be read"_s.arg(GMT, what, piece));
     }
 }
 
@@ -78,20 +78,21 @@ QString MonthNumberText(const QString &name)
     return {};
 }
 
-TDateTime GmtHeaderToDateTime(const QString &GMT, const std::function<TDateTime()> &localNow)
+TDateTime GmtHeaderToDateTime(const QString &GMT)
 {
-    QStringList pieces = headerPieces(GMT, u", :"_s);
+    const QStringList pieces = headerPieces(GMT, u", :"_s);
     if (pieces.size() < 7)
         throw EConvertError(u"'%1' is not a Date header"_s.arg(GMT));
-    pieces[2] = MonthNumberText(pieces[2]);
-    const auto local = [&localNow] { return DecodeDateTime(localNow()); };
+    const QString month = MonthNumberText(pieces[2]);
+    if (month.isEmpty())
+        throw EConvertError(u"'%1' is not a Date header: its month '%2' cannot be read"_s.arg(GMT, pieces[2]));
     DateTimeParts parts;
-    parts.year = componentOr(pieces[3], [&] { return local().year; });
-    parts.month = componentOr(pieces[2], [&] { return local().month; });
-    parts.day = componentOr(pieces[1], [&] { return local().day; });
-    parts.hour = componentOr(pieces[4], [&] { return local().hour; });
-    parts.minute = componentOr(pieces[5], [&] { return local().minute; });
-    parts.second = componentOr(pieces[6], [&] { return local().second; });
+    parts.year = component(GMT, pieces[3], u"year"_s);
+    parts.month = month.toInt();
+    parts.day = component(GMT, pieces[1], u"day"_s);
+    parts.hour = component(GMT, pieces[4], u"hour"_s);
+    parts.minute = component(GMT, pieces[5], u"minute"_s);
+    parts.second = component(GMT, pieces[6], u"second"_s);
     parts.millisecond = 0;
     return EncodeDateTime(parts);
 }

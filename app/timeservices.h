@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
 class HttpClient;
@@ -47,10 +46,11 @@ QString GetNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts = {},
 
 // A Date header ("Tue, 15 Nov 1994 08:12:31 GMT") as GMT wall-clock time. The text is split at
 // commas, blanks and colons; pieces 1 to 6 are day, month name, year, hour, minute and second.
-// A piece that is not a whole number (an unknown month name included) is replaced by that
-// component of localNow, read anew for each. Raises EConvertError when the components form no
-// valid date and time, and when the text has fewer than seven pieces (no Date header at all).
-TDateTime GmtHeaderToDateTime(const QString &GMT, const std::function<TDateTime()> &localNow);
+// Raises EConvertError, naming the piece, when the text has fewer than seven pieces (no Date
+// header at all), when a piece is not a whole number or the month name is not one, and when the
+// components form no valid date and time. No piece is taken from the local clock: its zone
+// would put the moment off by hours.
+TDateTime GmtHeaderToDateTime(const QString &GMT);
 
 // A Date header as Beijing time (GMT + 8 h): year/month/day and the time of day hh:mm:ss are
 // taken from the text split at commas and blanks and read in year, month, day order; no

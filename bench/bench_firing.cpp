@@ -3,8 +3,11 @@
 // of its placement at the node minus (the arrival of the reading + the set distance). The drift-
 // free count-down and one that advances by the nominal interval run side by side as two
 // processes. Sets: idle, both cores kept busy by two spinning processes, and paused (SIGSTOP and
-// SIGCONT both processes for 0.5 s three times during a 10 s count-down). Placements reach the
-// node through a relay that stamps their arrival on the steady clock the processes share.
+// SIGCONT both processes for 0.5 s three times during a 10 s count-down). A fourth set, resync,
+// reads network time to the millisecond and sets the moment 62 s after that reading, so the
+// count-down reads it again (a few seconds of timed requests) when 60 s or less remain; it runs
+// the drift-free count-down alone, 5 runs. Placements reach the node through a relay that stamps
+// their arrival on the steady clock the processes share.
 #include "demoids.h"
 #include "testnodeprocess.h"
 
@@ -80,6 +83,8 @@ struct SetOfRuns
     int seconds;
     bool busy;
     bool paused;
+    bool precise = false; // the reading to the millisecond, which also resynchronises; no nominal process
+    int runs = 0;         // 0: the bench's number of runs; else at most this many
 };
 
 double percentile(std::vector<double> values, double fraction)
@@ -125,7 +130,10 @@ int main(int argc, char **argv)
     }
     StampingRelay relay(node.port());
 
-    const std::vector<SetOfRuns> sets{{"idle", 3, false, false}, {"busy", 3, true, false}, {"paused", 10, false, true}};
+    const std::vector<SetOfRuns> sets{{"idle", 3, false, false},
+                                      {"busy", 3, true, false},
+                                      {"paused", 10, false, true},
+                                      {"resync", 62, false, false, true, 5}};
     std::map<std::string, std::vector<double>> errors; // "idle", "idle_nominal", ...
     int tag = 100;
     for (const SetOfRuns &set : sets) {
@@ -137,16 +145,20 @@ int main(int argc, char **argv)
                 spinners.back()->waitForStarted();
             }
         }
-        for (int run = 0; run < runs; ++run) {
+        const int setRuns = set.runs > 0 ? std::min(set.runs, runs) : runs;
+        const int kinds = set.precise ? 1 : 2; // the drift-free count-down, then the nominal one
+        for (int run = 0; run < setRuns; ++run) {
             const int tags[2] = {tag++, tag++};
             std::unique_ptr<QProcess> children[2];
-            for (int k = 0; k < 2; ++k) {
+            for (int k = 0; k < kinds; ++k) {
                 QStringList arguments{u"--time-url"_s, node.baseUrl(), u"--node"_s, relay.baseUrl(),
                                       u"--seconds"_s, QString::number(set.seconds), u"--asset"_s,
                                       QString::fromLatin1(demo::zgold), u"--phrase"_s,
                                       QString::fromLatin1(demo::alicePhrase), u"--tag"_s, QString::number(tags[k])};
                 if (k == 1)
                     arguments << u"--nominal"_s;
+                if (set.precise)
+                    arguments << u"--precise"_s;
                 children[k] = std::make_unique<QProcess>();
                 children[k]->start(QStringLiteral(ZENTRAVO_FIRING_COUNTDOWN_PATH), arguments);
                 children[k]->waitForStarted();
@@ -156,15 +168,15 @@ int main(int argc, char **argv)
                 for (const auto at : {std::chrono::milliseconds(2000), std::chrono::milliseconds(4500),
                                       std::chrono::milliseconds(7000)}) {
                     std::this_thread::sleep_until(start + at);
-                    for (auto &child : children)
-                        ::kill(pid_t(child->processId()), SIGSTOP);
+                    for (int k = 0; k < kinds; ++k)
+                        ::kill(pid_t(children[k]->processId()), SIGSTOP);
                     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                    for (auto &child : children)
-                        ::kill(pid_t(child->processId()), SIGCONT);
+                    for (int k = 0; k < kinds; ++k)
+                        ::kill(pid_t(children[k]->processId()), SIGCONT);
                 }
             }
             bool retry = false;
-            for (int k = 0; k < 2; ++k) {
+            for (int k = 0; k < kinds; ++k) {
                 QProcess &child = *children[k];
                 if (!child.waitForFinished((set.seconds + 30) * 1000)) {
                     child.kill();
@@ -175,21 +187,22 @@ int main(int argc, char **argv)
                     continue;
                 }
                 const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
-                qint64 readingNs = -1;
+                qint64 momentNs = -1;
                 qint64 runNs = -1;
                 for (const QByteArray &line : lines) {
-                    if (line.startsWith("reading_ns: "))
-                        readingNs = line.mid(12).toLongLong();
+                    if (line.startsWith("moment_ns: "))
+                        momentNs = line.mid(11).toLongLong();
                     else if (line.startsWith("run_ns: "))
                         runNs = line.mid(8).toLongLong();
                 }
                 const auto arrival = relay.arrival(tags[k]);
-                if (readingNs < 0 || !arrival) {
+                if (momentNs < 0 || !arrival) {
                     std::fprintf(stderr, "bench_firing: %s run %d %s gave no placement: %s\n", set.name, run,
                                  k ? "nominal" : "drift-free", child.readAllStandardError().constData());
                     continue;
                 }
-                const auto ideal = Clock::time_point(std::chrono::nanoseconds(readingNs)) + std::chrono::seconds(set.seconds);
+                // The arrival of the first reading + the set distance.
+                const auto ideal = Clock::time_point(std::chrono::nanoseconds(momentNs));
                 const double errorMs = std::chrono::duration<double, std::milli>(*arrival - ideal).count();
                 errors[std::string(set.name) + (k ? "_nominal" : "")].push_back(errorMs);
                 if (runNs >= 0) // from the start of the run to the placement's arrival
@@ -206,8 +219,11 @@ int main(int argc, char **argv)
     }
 
     std::printf("runs_per_set: %d\n", runs);
-    for (const char *name : {"idle", "busy", "paused"}) {
+    std::printf("resync_runs: %d\n", std::min(runs, sets.back().runs));
+    for (const char *name : {"idle", "busy", "paused", "resync"}) {
         for (const char *kind : {"", "_nominal"}) {
+            if (std::string(name) == "resync" && *kind)
+                continue;
             const std::vector<double> &set = errors[std::string(name) + kind];
             const std::string prefix = std::string(name) + kind;
             print((prefix + "_median_ms").c_str(), median(set));

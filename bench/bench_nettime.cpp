@@ -68,7 +68,7 @@ int main(int argc, char **argv)
         QThread::msleep(std::uniform_int_distribution<int>(0, 999)(random));
         const QString header = GetNetTime(url);
         const qint64 arrivedUtcMs = LocalUtcMs();
-        const qint64 plainServerMs = DateTimeToMilliseconds(GmtHeaderToDateTime(header, LocalNow))
+        const qint64 plainServerMs = DateTimeToMilliseconds(GmtHeaderToDateTime(header))
             - DateTimeToMilliseconds(kUnixEpochDay);
         plainErrors.push_back(double(qAbs(plainServerMs - (arrivedUtcMs + offsetMs))));
     }

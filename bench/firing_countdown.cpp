@@ -1,11 +1,14 @@
 // One timed placement, as the place-order dialog makes it, for bench_firing: reads network time
-// from --time-url, sets the moment --seconds after the reading, counts down with the place-order
-// timer and places one ask order at --node. Prints "reading_ns: N" (the steady clock when the
-// reading arrived), "run_ns: N" (the run began) and, after the run, "placed: 1". Exit code 3: the moment would fall on the
-// next day (the bench tries again).
+// from --time-url (to the millisecond with --precise, else one Date header), sets the moment
+// --seconds after the reading (the next whole second from there), counts down with the
+// place-order timer, which reads network time again when 60 s or less remain, and places one ask
+// order at --node. Prints "moment_ns: N" (the steady clock when the first reading arrived plus
+// the distance from that reading to the moment), "run_ns: N" (the run began) and, after the run,
+// "placed: 1". Exit code 3: the moment would fall on the next day (the bench tries again).
 #include "app/countdown.h"
 #include "app/dataNext.h"
 #include "app/placementrun.h"
+#include "app/precisenettime.h"
 #include "app/timeservices.h"
 #include "node/nxtthread.h"
 
@@ -24,8 +27,8 @@ namespace {
 class BenchHost final : public CountDownHost, public PlacementRunHost
 {
 public:
-    BenchHost(TDataNxt &data, QString timeUrl, int seconds, QString deadline)
-        : m_timeUrl(std::move(timeUrl)), m_seconds(seconds), m_deadline(std::move(deadline)),
+    BenchHost(TDataNxt &data, QString timeUrl, int seconds, bool precise, QString deadline)
+        : m_timeUrl(std::move(timeUrl)), m_seconds(seconds), m_precise(precise), m_deadline(std::move(deadline)),
           m_runner(data, NxtThreadRoutines(), &LocalNow)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -42,21 +45,38 @@ public:
     QString ReadNetTime() override
     {
         const QString header = GetNetTime(m_timeUrl);
-        const auto at = std::chrono::steady_clock::now().time_since_epoch();
-        std::printf("reading_ns: %lld\n", static_cast<long long>(std::chrono::nanoseconds(at).count()));
-        std::fflush(stdout);
+        m_readingAt = std::chrono::steady_clock::now().time_since_epoch();
         return header;
     }
     TDateTime HeaderToGmt(const QString &header) override
     {
-        m_reading = GmtHeaderToDateTime(header, &LocalNow);
+        m_reading = GmtHeaderToDateTime(header);
         return m_reading;
     }
+    std::optional<PreciseNetTime> ReadPreciseNetTime() override
+    {
+        if (!m_precise)
+            return std::nullopt;
+        const PreciseNetTime reading = ::ReadPreciseNetTime(m_timeUrl);
+        m_readingAt = std::chrono::steady_clock::now().time_since_epoch();
+        // The reading's whole milliseconds stand for a moment up to a millisecond before it arrived.
+        const std::chrono::microseconds belowMs((reading.serverUtcUs % 1000 + 1000) % 1000);
+        m_readingAt -= belowMs;
+        m_reading = MillisecondsToDateTime(DateTimeToMilliseconds(kUnixEpochDay)
+                                           + (reading.serverUtcUs - belowMs.count()) / 1000);
+        return reading;
+    }
+    // Asked once, right after the first reading.
     QString TypedTime() override
     {
-        const TDateTime moment = IncMilliseconds(m_reading, qint64(m_seconds) * 1000);
+        const qint64 readingMs = DateTimeToMilliseconds(m_reading);
+        const qint64 momentMs = (readingMs + qint64(m_seconds) * 1000 + 999) / 1000 * 1000;
+        const TDateTime moment = MillisecondsToDateTime(momentMs);
         if (DecodeDateTime(moment).day != DecodeDateTime(m_reading).day)
             std::exit(3);
+        const auto momentAt = m_readingAt + std::chrono::milliseconds(momentMs - readingMs);
+        std::printf("moment_ns: %lld\n", static_cast<long long>(momentAt.count()));
+        std::fflush(stdout);
         const DateTimeParts p = DecodeDateTime(moment);
         return u"%1:%2:%3"_s.arg(p.hour, 2, 10, QChar(u'0')).arg(p.minute, 2, 10, QChar(u'0')).arg(p.second, 2, 10, QChar(u'0'));
     }
@@ -89,10 +109,12 @@ public:
 private:
     QString m_timeUrl;
     int m_seconds;
+    bool m_precise;
     QString m_deadline;
     PlacementRunner m_runner;
     QTimer m_timer;
-    TDateTime m_reading = 0;
+    TDateTime m_reading = 0;                 // the last reading
+    std::chrono::nanoseconds m_readingAt{0}; // the steady clock when it arrived
 };
 
 } // namespace
@@ -105,6 +127,7 @@ int main(int argc, char **argv)
                        {u"node"_s, u"node base URL"_s, u"url"_s},
                        {u"seconds"_s, u"moment after the reading"_s, u"n"_s},
                        {u"nominal"_s, u"advance the estimate by the nominal interval"_s},
+                       {u"precise"_s, u"read network time to the millisecond"_s},
                        {u"asset"_s, u"asset id"_s, u"id"_s},
                        {u"phrase"_s, u"secret phrase"_s, u"text"_s},
                        {u"tag"_s, u"deadline that tags the order"_s, u"n"_s}});
@@ -114,7 +137,8 @@ int main(int argc, char **argv)
     data.NxtNode = parser.value(u"node"_s);
     data.SecretPhrase = parser.value(u"phrase"_s);
     SetSecretPhraseSource([&data] { return data.SecretPhrase; });
-    BenchHost host(data, parser.value(u"time-url"_s), parser.value(u"seconds"_s).toInt(), parser.value(u"tag"_s));
+    BenchHost host(data, parser.value(u"time-url"_s), parser.value(u"seconds"_s).toInt(), parser.isSet(u"precise"_s),
+                   parser.value(u"tag"_s));
     host.m_asset = parser.value(u"asset"_s);
     OrderCountDown countDown(host, SystemClocks(),
                              parser.isSet(u"nominal"_s) ? EstimateStep::Nominal : EstimateStep::Elapsed);

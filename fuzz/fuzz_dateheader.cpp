@@ -1,9 +1,9 @@
 // The Date header conversions over a header value as it came (its bytes read as Latin-1, as
-// header values are): GMT wall-clock time with a fixed local clock for the missing pieces,
-// Beijing time, and the seconds the precise network-time reading takes (and that reading itself,
-// on simulated clocks). The conversions may raise
+// header values are): GMT wall-clock time, Beijing time, and the seconds the precise network-time
+// reading takes (and that reading itself, on simulated clocks). The conversions may raise
 // EConvertError (the error the program shows); anything else is a finding, and so is a result
-// that is no finite date-time.
+// that is no finite date-time, or a GMT conversion that disagrees with the seconds the precise
+// reading takes from the same header.
 #include "fuzztarget.h"
 
 #include "app/precisenettime.h"
@@ -12,11 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
-
-// 2014-02-03 10:11:12.013, the local clock a conversion falls back on.
-constexpr TDateTime kLocalNow = 41673.424444594907;
 
 void checkFinite(TDateTime value, const char *what)
 {
@@ -29,15 +27,20 @@ void checkFinite(TDateTime value, const char *what)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString header = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
+    std::optional<TDateTime> gmt;
     try {
-        checkFinite(GmtHeaderToDateTime(header, [] { return kLocalNow; }), "GmtHeaderToDateTime");
+        gmt = GmtHeaderToDateTime(header);
+        checkFinite(*gmt, "GmtHeaderToDateTime");
     } catch (const EConvertError &) {
     }
     try {
         checkFinite(GmtHeaderToBeijingDateTime(header), "GmtHeaderToBeijingDateTime");
     } catch (const EConvertError &) {
     }
-    (void)ParseHttpDateSeconds(header);
+    // Both readers of one header must name the same second when both read it.
+    const std::optional<qint64> seconds = ParseHttpDateSeconds(header);
+    if (gmt && seconds && DateTimeToMilliseconds(*gmt) - DateTimeToMilliseconds(kUnixEpochDay) != *seconds * 1000)
+        fuzzPropertyFailed("GmtHeaderToDateTime", "names another second than ParseHttpDateSeconds");
     // The precise reading on simulated clocks, every reply carrying this header: it refuses a
     // header it cannot use with the program's Exception, a clear message.
     qint64 monotonicUs = 1000000;

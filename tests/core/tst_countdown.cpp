@@ -19,75 +19,6 @@ TDateTime gmt(int hour, int minute, int second, int millisecond = 0)
     return EncodeDateTime({2026, 3, 14, hour, minute, second, millisecond});
 }
 
-// The dialog as the count-down sees it, recording what it is told. Network readings come from a
-// queue of date-times (a header is their index), so a reading can carry milliseconds.
-class FakeHost final : public CountDownHost
-{
-public:
-    QString ReadNetTime() override
-    {
-        if (readings.empty())
-            throw EHttpError(u"Couldn't connect to server"_s);
-        const TDateTime next = readings.front();
-        readings.pop_front();
-        converted.push_back(next);
-        return u"reading %1"_s.arg(converted.size() - 1);
-    }
-    TDateTime HeaderToGmt(const QString &header) override
-    {
-        return converted.at(size_t(header.section(u' ', 1).toInt()));
-    }
-    QString TypedTime() override { return typed; }
-    void SetCaption(const QString &text) override { caption = text; }
-    void AddJournalLine(const QString &line) override { journal << line; }
-    void ShowNow(const QString &text) override { now = text; }
-    void ShowSet(const QString &text) override { set = text; }
-    void ShowSecond(const QString &text) override
-    {
-        second = text;
-        ++finePasses;
-    }
-    void RevealSecond() override { secondShown = true; }
-    void RunTimer(std::chrono::milliseconds value) override
-    {
-        interval = value;
-        timerOn = true;
-        ++arms;
-    }
-    void StopTimer() override { timerOn = false; }
-    void DisableOk() override { okEnabled = false; }
-    bool RunPlacements() override
-    {
-        ++runs;
-        journal << u"<run>"_s;
-        return !refuse;
-    }
-    QString TimesText() override { return u"3"_s; }
-    std::optional<PreciseNetTime> ReadPreciseNetTime() override
-    {
-        if (precise.empty())
-            return std::nullopt;
-        const PreciseNetTime next = precise.front();
-        precise.pop_front();
-        return next;
-    }
-
-    std::deque<TDateTime> readings;
-    std::deque<PreciseNetTime> precise; // readings to the millisecond, taken before the plain ones
-    std::vector<TDateTime> converted;
-    QString typed = u"12:01:00"_s;
-    QString caption, now, set, second;
-    QStringList journal;
-    int finePasses = 0;
-    bool secondShown = false;
-    std::chrono::milliseconds interval{0};
-    bool timerOn = false;
-    int arms = 0;
-    bool okEnabled = true;
-    int runs = 0;
-    bool refuse = false;
-};
-
 // Simulated clocks: the monotonic time moves only when the test says so or a hold waits.
 struct FakeClocks
 {
@@ -106,6 +37,107 @@ struct FakeClocks
     }
 };
 
+// The dialog as the count-down sees it, recording what it is told. Network readings come from a
+// queue of date-times (a header is their index), so a reading can carry milliseconds, or from a
+// simulated time server when the test sets one.
+class FakeHost final : public CountDownHost
+{
+public:
+    explicit FakeHost(FakeClocks &clocks) : m_clocks(clocks) {}
+
+    QString ReadNetTime() override
+    {
+        if (!headers.empty()) {
+            const QString header = headers.front();
+            headers.pop_front();
+            return header;
+        }
+        if (server)
+            readings.push_back(server());
+        if (readings.empty())
+            throw EHttpError(u"Couldn't connect to server"_s);
+        const TDateTime next = readings.front();
+        readings.pop_front();
+        converted.push_back(next);
+        return u"reading %1"_s.arg(converted.size() - 1);
+    }
+    TDateTime HeaderToGmt(const QString &header) override
+    {
+        bool known = false;
+        const int index = header.section(u' ', 1).toInt(&known);
+        if (!header.startsWith(u"reading "_s) || !known)
+            throw EConvertError(u"'%1' is not a Date header"_s.arg(header));
+        return converted.at(size_t(index));
+    }
+    QString TypedTime() override { return typed; }
+    void SetCaption(const QString &text) override { caption = text; }
+    void AddJournalLine(const QString &line) override { journal << line; }
+    void ShowNow(const QString &text) override { now = text; }
+    void ShowSet(const QString &text) override { set = text; }
+    void ShowSecond(const QString &text) override
+    {
+        second = text;
+        ++finePasses;
+    }
+    void RevealSecond() override { secondShown = true; }
+    void RunTimer(std::chrono::milliseconds value) override
+    {
+        interval = value;
+        timerOn = true;
+        timerStartedAt = m_clocks.monotonic;
+        ++arms;
+    }
+    void StopTimer() override { timerOn = false; }
+    void DisableOk() override { okEnabled = false; }
+    bool RunPlacements() override
+    {
+        ++runs;
+        ranAt = m_clocks.monotonic;
+        journal << u"<run>"_s;
+        return !refuse;
+    }
+    QString TimesText() override { return u"3"_s; }
+    std::optional<PreciseNetTime> ReadPreciseNetTime() override
+    {
+        if (server && serverPrecise) {
+            PreciseNetTime reading;
+            reading.serverUtcUs = (DateTimeToMilliseconds(server()) - DateTimeToMilliseconds(kUnixEpochDay)) * 1000;
+            reading.uncertaintyMs = 1;
+            reading.requests = 11;
+            reading.lastDate = u"Sat, 14 Mar 2026 12:00:00 GMT"_s;
+            precise.push_back(reading);
+        }
+        if (precise.empty())
+            return std::nullopt;
+        const PreciseNetTime next = precise.front();
+        precise.pop_front();
+        return next;
+    }
+
+    std::deque<TDateTime> readings;
+    std::deque<PreciseNetTime> precise; // readings to the millisecond, taken before the plain ones
+    std::deque<QString> headers;        // Date headers that come as they are, before any reading
+    std::function<TDateTime()> server;  // a time server that serves every reading when set
+    bool serverPrecise = false;         // ... as a precise reading, else as a Date header
+    std::vector<TDateTime> converted;
+    QString typed = u"12:01:00"_s;
+    QString caption, now, set, second;
+    QStringList journal;
+    int finePasses = 0;
+    bool secondShown = false;
+    std::chrono::milliseconds interval{0};
+    bool timerOn = false;
+    nanoseconds timerStartedAt{0};
+    int arms = 0;
+    bool okEnabled = true;
+    int runs = 0;
+    nanoseconds ranAt{0};
+    bool refuse = false;
+
+private:
+    FakeClocks &m_clocks;
+};
+
 } // namespace
 
 class TestCountDown : public QObject
@@ -119,7 +151,11 @@ private slots:
     void armsByDistance();
     void coarseWaitResynchronisesAndCountsDownInTheSameTick();
     void preciseReadingsStartAndResynchroniseTheEstimate();
-    void firesInThe1234thPassFor12345ms();
+    void preciseReadingCountsItsMicroseconds();
+    void firesAtTheMomentHoweverLongTheReadingTakes_data();
+    void firesAtTheMomentHoweverLongTheReadingTakes();
+    void firesFor12345msAfterTheResynchronisation_data();
+    void firesFor12345msAfterTheResynchronisation();
     void firstPassIsTheFirstTickAfterThePress();
     void momentNotAheadNeverFires_data();
     void momentNotAheadNeverFires();
@@ -135,12 +171,15 @@ private slots:
     void ticksAFractionLateStillStartTheRunAtTheMoment();
 
     void failedReadingChangesNothing();
+    void headerThatDoesNotConvertStillShows();
     void failedResynchronisationStaysInCoarseWait();
     void badTypedTimeKeepsTheMomentAndTheTimer();
     void leavingTheTimeEditSetsTheMoment();
 
 private:
+    enum class Ticks { OnTime, Late, LateAndEditLeft };
     void tick(nanoseconds after);
+    void deliverTicks(Ticks ticks, nanoseconds limit);
     void press(TDateTime reading, const QString &typed);
 
     std::unique_ptr<FakeHost> m_host;
@@ -150,8 +189,8 @@ private:
 
 void TestCountDown::init()
 {
-    m_host = std::make_unique<FakeHost>();
     m_clocks = std::make_unique<FakeClocks>();
+    m_host = std::make_unique<FakeHost>(*m_clocks);
     m_countDown = std::make_unique<OrderCountDown>(*m_host, m_clocks->clocks());
 }
 
@@ -159,6 +198,35 @@ void TestCountDown::tick(nanoseconds after)
 {
     m_clocks->monotonic += after;
     m_countDown->Timer1Timer();
+}
+
+// Delivers the timer's ticks as a timer would until it stops or limit has passed: one interval
+// after the (re)start, then one interval apart. Late ticks: the first coarse tick comes 1.3 s
+// late, the first fine tick after a reading 250 ms late and the others up to 0.9 ms late, and
+// with the time edit left 120 ms after each (re)start of the timer.
+void TestCountDown::deliverTicks(Ticks ticks, nanoseconds limit)
+{
+    static const nanoseconds jitter[] = {300us, 0us, 900us, 50us};
+    const nanoseconds until = m_clocks->monotonic + limit;
+    int arms = 0;
+    nanoseconds due{0};
+    for (int k = 0; m_host->timerOn && m_clocks->monotonic < until; ++k) {
+        if (m_host->arms != arms) {
+            arms = m_host->arms;
+            due = m_host->timerStartedAt + m_host->interval;
+            if (ticks != Ticks::OnTime)
+                due += m_host->interval == 10ms ? nanoseconds(250ms) : nanoseconds(1300ms);
+            if (ticks == Ticks::LateAndEditLeft) {
+                m_clocks->monotonic += 120ms;
+                m_countDown->edtGMTExit();
+            }
+        } else {
+            due += m_host->interval;
+        }
+        const nanoseconds late = ticks == Ticks::OnTime ? 0ns : jitter[k % 4];
+        m_clocks->monotonic = std::max(m_clocks->monotonic, due + late);
+        m_countDown->Timer1Timer();
+    }
 }
 
 void TestCountDown::press(TDateTime reading, const QString &typed)
@@ -214,10 +282,10 @@ void TestCountDown::coarseWaitResynchronisesAndCountsDownInTheSameTick()
     // The journal: local now, then the resynchronisation with the fresh estimate and d.
     QCOMPARE(m_host->journal,
              (QStringList{DateTimeToText(m_clocks->local), u"step 2"_s, DateTimeToText(gmt(12, 0, 6)), u"0"_s}));
-    // The fine pass of the same tick has already counted 10 ms.
+    // The fine pass of the same tick counts only the time since the reading arrived: none here.
     QCOMPARE(m_host->finePasses, 1);
-    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 6, 10));
-    QCOMPARE(m_host->second, u"6.010"_s);
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 6));
+    QCOMPARE(m_host->second, u"6.000"_s);
 }
 
 // A precise reading carries its milliseconds into the estimate, for the press and for the
@@ -226,7 +294,7 @@ void TestCountDown::preciseReadingsStartAndResynchroniseTheEstimate()
 {
     const auto reading = [](TDateTime gmt, qint64 offsetMs) {
         PreciseNetTime precise;
-        precise.serverUtcMs = DateTimeToMilliseconds(gmt) - DateTimeToMilliseconds(kUnixEpochDay);
+        precise.serverUtcUs = (DateTimeToMilliseconds(gmt) - DateTimeToMilliseconds(kUnixEpochDay)) * 1000;
         precise.offsetMs = offsetMs;
         precise.uncertaintyMs = 1;
         precise.requests = 11;
@@ -250,8 +318,99 @@ void TestCountDown::preciseReadingsStartAndResynchroniseTheEstimate()
     QVERIFY(m_host->readings.empty() && m_host->converted.empty()); // no Date header was read
 }
 
-void TestCountDown::firesInThe1234thPassFor12345ms()
+// The time server's clock runs with the monotonic clock; every reading of it takes readingMs
+// and tells the server's time as the reading arrives (to the millisecond either way, so the
+// Date header's whole seconds play no part). Whatever the reading took and however late the ticks
+// come, the run starts when the server's clock reaches the set moment, not before and less than
+// a millisecond after.
+// A precise reading 0.6 ms into its millisecond: the run starts 999.4 ms after it for a moment one
+// second after its whole millisecond, not a millisecond's fraction late.
+void TestCountDown::preciseReadingCountsItsMicroseconds()
 {
+    PreciseNetTime precise;
+    precise.serverUtcUs = (DateTimeToMilliseconds(gmt(12, 0, 0)) - DateTimeToMilliseconds(kUnixEpochDay)) * 1000 + 600;
+    m_host->precise.push_back(precise);
+    m_host->typed = u"12:00:01"_s;
+    const nanoseconds arrival = m_clocks->monotonic;
+    m_countDown->cmdGMTClick();
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 0));
+    while (m_countDown->nTimerStep == 2 && m_host->finePasses < 200)
+        tick(10ms);
+    QCOMPARE(m_host->runs, 1);
+    QCOMPARE(m_host->ranAt - arrival, nanoseconds(999400us));
+}
+
+void TestCountDown::firesAtTheMomentHoweverLongTheReadingTakes_data()
+{
+    QTest::addColumn<bool>("precise");
+    QTest::addColumn<bool>("resynchronise");
+    QTest::addColumn<int>("readingMs");
+    QTest::addColumn<int>("ticks");
+
+    const std::pair<Ticks, const char *> tickKinds[] = {
+        {Ticks::OnTime, "ticks on time"}, {Ticks::Late, "late ticks"}, {Ticks::LateAndEditLeft, "late ticks, edit left"}};
+    for (const bool precise : {true, false}) {
+        for (const bool resynchronise : {false, true}) {
+            for (const int readingMs : {0, 50, 7000, 12000}) {
+                for (const auto &[ticks, name] : tickKinds) {
+                    QTest::addRow("%s, %s, reading %d ms, %s", precise ? "precise" : "Date header",
+                                  resynchronise ? "resynchronised" : "first reading", readingMs, name)
+                        << precise << resynchronise << readingMs << int(ticks);
+                }
+            }
+        }
+    }
+}
+
+void TestCountDown::firesAtTheMomentHoweverLongTheReadingTakes()
+{
+    QFETCH(bool, precise);
+    QFETCH(bool, resynchronise);
+    QFETCH(int, readingMs);
+    QFETCH(int, ticks);
+    // The server reads 12:00:00.437 when the first reading arrives.
+    const nanoseconds firstArrival = m_clocks->monotonic + std::chrono::milliseconds(readingMs);
+    const qint64 firstArrivalUs = DateTimeToMilliseconds(gmt(12, 0, 0, 437)) * 1000;
+    const auto serverUs = [&](nanoseconds monotonic) { return firstArrivalUs + (monotonic - firstArrival) / 1us; };
+    int served = 0;
+    m_host->serverPrecise = precise;
+    m_host->server = [&] {
+        m_clocks->monotonic += std::chrono::milliseconds(readingMs);
+        ++served;
+        return MillisecondsToDateTime(serverUs(m_clocks->monotonic) / 1000);
+    };
+    m_host->typed = resynchronise ? u"12:01:02"_s : u"12:00:30"_s;
+    m_countDown->cmdGMTClick();
+    QCOMPARE(m_countDown->nTimerStep, resynchronise ? 1 : 2);
+
+    deliverTicks(Ticks(ticks), 120s);
+    QCOMPARE(served, resynchronise ? 2 : 1);
+    QCOMPARE(m_host->runs, 1);
+    const qint64 lateUs = serverUs(m_host->ranAt) - DateTimeToMilliseconds(m_countDown->dRunGMT) * 1000;
+    QVERIFY2(lateUs >= 0 && lateUs < 1000, qPrintable(u"fired %1 ms after the moment"_s.arg(double(lateUs) / 1000)));
+}
+
+// The set moment 12,345 ms after the resynchronised reading, ticks on time. The count-down that
+// steps by the nominal interval counts the pass in the resynchronising tick as 10 ms and fires
+// in the 1,234th pass, 5 ms before the moment by its estimate and 10 ms before it in fact. The
+// drift-free one counts that pass as the time since the reading (none), fires in the 1,235th
+// and starts the run at the moment.
+void TestCountDown::firesFor12345msAfterTheResynchronisation_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<qint64>("earlyMs");
+
+    QTest::newRow("nominal") << int(EstimateStep::Nominal) << 1234 << qint64(10);
+    QTest::newRow("elapsed") << int(EstimateStep::Elapsed) << 1235 << qint64(0);
+}
+
+void TestCountDown::firesFor12345msAfterTheResynchronisation()
+{
+    QFETCH(int, step);
+    QFETCH(int, passes);
+    QFETCH(qint64, earlyMs);
+    m_countDown = std::make_unique<OrderCountDown>(*m_host, m_clocks->clocks(), EstimateStep(step));
     press(gmt(12, 0, 0), u"12:01:10"_s);
     tick(5s);
     QCOMPARE(m_countDown->nTimerStep, 1); // 65 s to go
@@ -259,13 +418,15 @@ void TestCountDown::firesInThe1234thPassFor12345ms()
     m_host->readings.push_back(IncMilliseconds(gmt(12, 1, 10), -12345));
     tick(5s);
     QCOMPARE(m_countDown->nTimerStep, 2);
+    const nanoseconds resynchronisedAt = m_clocks->monotonic;
     while (m_countDown->nTimerStep == 2 && m_host->finePasses < 2000)
         tick(10ms);
 
-    QCOMPARE(m_host->finePasses, 1234);
+    QCOMPARE(m_host->finePasses, passes);
     QCOMPARE(MillisecondsBetween(m_countDown->dGMT, m_countDown->dRunGMT), qint64(5));
     QCOMPARE(m_host->runs, 1);
     QCOMPARE(m_clocks->holds, std::vector<nanoseconds>{5ms});
+    QCOMPARE(m_host->ranAt - resynchronisedAt, nanoseconds(12345ms) - std::chrono::milliseconds(earlyMs));
 }
 
 void TestCountDown::firstPassIsTheFirstTickAfterThePress()
@@ -432,6 +593,25 @@ void TestCountDown::failedReadingChangesNothing()
     QCOMPARE(m_countDown->nTimerStep, 1);
     QCOMPARE(m_countDown->dGMT, before.dGMT);
     QCOMPARE(m_host->caption, QString());
+    QCOMPARE(m_host->arms, 1);
+}
+
+// The header and the caption show what came before the conversion fails; the estimate, the
+// moment and the timer stay as they were.
+void TestCountDown::headerThatDoesNotConvertStillShows()
+{
+    press(gmt(12, 0, 0), u"12:05:00"_s);
+    const OrderCountDown before = *m_countDown;
+    const QString header = u"Sat, 14 Mar 2026 12:xx:00 GMT"_s;
+    m_host->headers.push_back(header);
+    m_clocks->local = IncMilliseconds(m_clocks->local, 2500);
+    QVERIFY_THROWS_EXCEPTION(EConvertError, m_countDown->cmdGMTClick());
+    QCOMPARE(m_countDown->sLastGMT, header);
+    QCOMPARE(m_host->caption, header + u' ' + DateTimeToText(m_clocks->local));
+    QCOMPARE(m_countDown->bjDateTime, before.bjDateTime);
+    QCOMPARE(m_countDown->dGMT, before.dGMT);
+    QCOMPARE(m_countDown->dRunGMT, before.dRunGMT);
+    QCOMPARE(m_countDown->nTimerStep, 1);
     QCOMPARE(m_host->arms, 1);
 }
 

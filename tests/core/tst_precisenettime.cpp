@@ -91,8 +91,8 @@ void TestPreciseNetTime::findsTheOffsetWithinItsUncertainty()
     QVERIFY2(qAbs(reading.offsetMs - offsetMs) <= reading.uncertaintyMs + 1,
              qPrintable(u"offset %1 ± %2 ms"_s.arg(reading.offsetMs).arg(reading.uncertaintyMs)));
     QVERIFY(reading.uncertaintyMs <= 1 + roundTripUs / 1000);
-    const qint64 trueServerMs = (server.nowUs + server.utcMinusMonotonicUs + server.offsetUs) / 1000;
-    QVERIFY(qAbs(reading.serverUtcMs - trueServerMs) <= reading.uncertaintyMs + 1);
+    const qint64 trueServerUs = server.nowUs + server.utcMinusMonotonicUs + server.offsetUs;
+    QVERIFY(qAbs(reading.serverUtcUs - trueServerUs) <= reading.uncertaintyMs * 1000);
 }
 
 void TestPreciseNetTime::serverWithoutDateGivesUp()

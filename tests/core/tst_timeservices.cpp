@@ -15,12 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The local clock of the conversions' fallback: 2026-07-04 21:43:56.789.
-TDateTime fixedLocal()
-{
-    return EncodeDateTime({2026, 7, 4, 21, 43, 56, 789});
-}
-
 const double kRaises = std::numeric_limits<double>::quiet_NaN();
 
 TDateTime at(int year, int month, int day, int hour, int minute, int second)
@@ -46,7 +40,8 @@ private slots:
 
     void gmtConversion_data();
     void gmtConversion();
-    void localClockIsReadAnewForEachFallback();
+    void unreadablePieceIsNamed_data();
+    void unreadablePieceIsNamed();
     void beijingConversion_data();
     void beijingConversion();
     void unixToDateTime_data();
@@ -68,7 +63,7 @@ void TestTimeServices::initTestCase()
     QVERIFY2(m_node.start(), qPrintable(m_node.errorString()));
 }
 
-// Data module: split at comma, blank and colon; unusable pieces fall back to the local clock.
+// Data module: split at comma, blank and colon; every piece read as written or an error.
 void TestTimeServices::gmtConversion_data()
 {
     QTest::addColumn<QString>("header");
@@ -76,9 +71,8 @@ void TestTimeServices::gmtConversion_data()
 
     QTest::newRow("RFC 7231 example") << u"Tue, 15 Nov 1994 08:12:31 GMT"_s << at(1994, 11, 15, 8, 12, 31);
     QTest::newRow("lower-case month") << u"Tue, 15 nov 1994 08:12:31 GMT"_s << at(1994, 11, 15, 8, 12, 31);
-    QTest::newRow("unknown month: local month") << u"Tue, 15 Foo 1994 08:12:31 GMT"_s << at(1994, 7, 15, 8, 12, 31);
-    QTest::newRow("non-numeric hour: local hour") << u"Tue, 15 Nov 1994 xx:12:31 GMT"_s
-                                                  << at(1994, 11, 15, 21, 12, 31);
+    QTest::newRow("unknown month") << u"Tue, 15 Foo 1994 08:12:31 GMT"_s << kRaises;
+    QTest::newRow("non-numeric hour") << u"Tue, 15 Nov 1994 xx:12:31 GMT"_s << kRaises;
     QTest::newRow("two-digit year taken as written") << u"Sat, 15 Nov 14 08:12:31 GMT"_s << at(14, 11, 15, 8, 12, 31);
     QTest::newRow("no zone word") << u"Tue, 15 Nov 1994 08:12:31"_s << at(1994, 11, 15, 8, 12, 31);
     QTest::newRow("day 31 of April") << u"Thu, 31 Apr 2014 08:12:31 GMT"_s << kRaises;
@@ -93,20 +87,41 @@ void TestTimeServices::gmtConversion()
     QFETCH(QString, header);
     QFETCH(double, expected);
     if (std::isnan(expected)) {
-        QVERIFY_THROWS_EXCEPTION(EConvertError, GmtHeaderToDateTime(header, &fixedLocal));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, GmtHeaderToDateTime(header));
         return;
     }
-    QCOMPARE(GmtHeaderToDateTime(header, &fixedLocal), expected);
+    QCOMPARE(GmtHeaderToDateTime(header), expected);
 }
 
-void TestTimeServices::localClockIsReadAnewForEachFallback()
+// A piece that cannot be read stops the conversion with a text that names it; none is taken from
+// the local clock, whose zone would put the moment off by hours.
+void TestTimeServices::unreadablePieceIsNamed_data()
 {
-    int reads = 0;
-    const auto ticking = [&reads] { return IncMilliseconds(fixedLocal(), 1000 * ++reads); };
-    // Month, hour and minute fall back: three readings, one second apart.
-    const TDateTime value = GmtHeaderToDateTime(u"Tue, 15 Foo 1994 x:y:31 GMT"_s, ticking);
-    QCOMPARE(reads, 3);
-    QCOMPARE(value, at(1994, 7, 15, 21, 43, 31));
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("unknown month") << u"Tue, 15 Foo 1994 08:12:31 GMT"_s << u"its month 'Foo'"_s;
+    QTest::newRow("day") << u"Tue, 1S Nov 1994 08:12:31 GMT"_s << u"its day '1S'"_s;
+    QTest::newRow("year") << u"Tue, 15 Nov 199x 08:12:31 GMT"_s << u"its year '199x'"_s;
+    QTest::newRow("hour") << u"Tue, 15 Nov 1994 xx:12:31 GMT"_s << u"its hour 'xx'"_s;
+    QTest::newRow("minute") << u"Tue, 15 Nov 1994 08:1.5:31 GMT"_s << u"its minute '1.5'"_s;
+    QTest::newRow("second") << u"Tue, 15 Nov 1994 08:12:3l GMT"_s << u"its second '3l'"_s;
+    QTest::newRow("no minute: the zone word is the second") << u"Tue, 15 Nov 1994 08::31 GMT"_s
+                                                             << u"its second 'GMT'"_s;
+    QTest::newRow("no weekday") << u"15 Nov 1994 08:12:31 GMT"_s << u"its month '1994'"_s;
+    QTest::newRow("asctime format") << u"Sun Nov  6 08:49:37 1994"_s << u"its month '6'"_s;
+}
+
+void TestTimeServices::unreadablePieceIsNamed()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, named);
+    try {
+        GmtHeaderToDateTime(header);
+        QFAIL("no EConvertError");
+    } catch (const EConvertError &e) {
+        QCOMPARE(e.message(), u"'%1' is not a Date header: %2 cannot be read"_s.arg(header, named));
+    }
 }
 
 // Issue dialog's variant: year/month/day and the whole time of day, plus 8 hours.
@@ -163,7 +178,7 @@ void TestTimeServices::netTimeIsTheDateHeaderOfAPost()
     const QString header = GetNetTime(m_node.baseUrl() + u"/nxt?requestType=getTime"_s);
 
     QVERIFY2(isHttpDate(header), qPrintable(header));
-    const qint64 skew = MillisecondsBetween(GmtHeaderToDateTime(header, &fixedLocal),
+    const qint64 skew = MillisecondsBetween(GmtHeaderToDateTime(header),
                                             DateTimeFromQDateTime(QDateTime::currentDateTimeUtc()));
     QVERIFY2(skew < 3000, qPrintable(header));
     const QList<QJsonObject> record = m_node.recordedRequests();
@@ -177,7 +192,6 @@ void TestTimeServices::dataModuleReadsItsTimeSource()
     TDataNxt data(QDir::tempPath());
     QVERIFY(data.TimeSourceURL.startsWith(u"http://"_s));
     data.TimeSourceURL = m_node.baseUrl();
-    data.LocalClock = &fixedLocal;
     const QString header = data.GetNetTime(data.TimeSourceURL);
     const qint64 skew = MillisecondsBetween(data.GMT2BjDateTime(header),
                                             DateTimeFromQDateTime(QDateTime::currentDateTimeUtc()));
@@ -197,7 +211,7 @@ void TestTimeServices::replyWithoutDateGivesEmptyTextAndTheConversionRaises()
     QVERIFY2(plain.start(), qPrintable(plain.errorString()));
     const QString header = GetNetTime(plain.baseUrl());
     QCOMPARE(header, QString());
-    QVERIFY_THROWS_EXCEPTION(EConvertError, GmtHeaderToDateTime(header, &fixedLocal));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, GmtHeaderToDateTime(header));
 }
 
 void TestTimeServices::refusedPortRaises()

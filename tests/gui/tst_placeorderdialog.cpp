@@ -1,6 +1,7 @@
 // The place-order dialog driven through the main window's "Place Order" and its own buttons,
 // against the simulated node (its Date header as network time); the count-down's monotonic
-// clock is the test's, so a timed run fires without waiting for it.
+// clock is the machine's, which the test moves ahead at will, so a timed run fires without
+// waiting for it while readings and requests still take their real time.
 #include "app/dataNext.h"
 #include "dialogs/placeorder.h"
 #include "node/nxtthread.h"
@@ -59,7 +60,7 @@ private:
 
     TestNodeProcess m_node{{u"demo"_s, true, 0, true, {}, {}, {}}};
     std::unique_ptr<TestProgram> m_app;
-    std::chrono::nanoseconds m_monotonic{0};
+    std::chrono::nanoseconds m_skipped{0}; // how far the test moved the monotonic clock ahead
 };
 
 void TestPlaceOrderDialog::initTestCase()
@@ -85,10 +86,10 @@ void TestPlaceOrderDialog::init()
     grid->SetCells(3, 2, u"1000"_s);
     grid->SetRow(2);
 
-    m_monotonic = 1000s;
+    m_skipped = 0s;
     TimeClocks clocks = SystemClocks();
-    clocks.monotonic = [this] { return m_monotonic; };
-    clocks.hold = [this](std::chrono::nanoseconds span) { m_monotonic += span; };
+    clocks.monotonic = [this] { return MonotonicNow() + m_skipped; };
+    clocks.hold = [this](std::chrono::nanoseconds span) { m_skipped += span; };
     m_app->program.PlaceOrderFrm().UseClocks(clocks);
     m_node.clearRecord();
 }
@@ -255,7 +256,7 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
         QVERIFY(control<QLabel>(u"lblGMT"_s)->text().startsWith(u"Now(GMT) "_s));
         QCOMPARE(control<QLabel>(u"lblRunGMT"_s)->text(),
                  u"Set(GMT) "_s + DateTimeToText(dialog.CountDown().dRunGMT));
-        m_monotonic += 40s;
+        m_skipped += 40s;
         QTRY_COMPARE(dialog.CountDown().nTimerStep, 3);
         memo = memoLines();
         QVERIFY(dialog.isVisible()); // a timed run does not close the dialog
