@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include <strings.h>
@@ -69,6 +70,36 @@ QByteArray headerLine(const char *name, const QString &value)
 bool hasCharsetParameter(const QString &contentType)
 {
     return contentType.contains(u"charset="_s, Qt::CaseInsensitive);
+}
+
+bool sameSettings(const HttpRequestSettings &a, const HttpRequestSettings &b)
+{
+    return a.UserAgent == b.UserAgent && a.Accept == b.Accept && a.ContentType == b.ContentType
+           && a.ContentEncoding == b.ContentEncoding && a.CharSet == b.CharSet;
+}
+
+// The header lines that settings send. The last settings' lines are kept per thread: every order
+// is planned by a client object of its own with the same settings as the one before.
+QList<QByteArray> headerLines(const HttpRequestSettings &settings)
+{
+    thread_local std::optional<std::pair<HttpRequestSettings, QList<QByteArray>>> last;
+    if (last && sameSettings(last->first, settings))
+        return last->second;
+    QList<QByteArray> lines;
+    if (!settings.UserAgent.isEmpty())
+        lines << headerLine("User-Agent", settings.UserAgent);
+    if (!settings.Accept.isEmpty())
+        lines << headerLine("Accept", settings.Accept);
+    if (!settings.ContentType.isEmpty()) {
+        QString contentType = settings.ContentType;
+        if (!settings.CharSet.isEmpty() && !hasCharsetParameter(contentType))
+            contentType += u"; charset="_s + settings.CharSet;
+        lines << headerLine("Content-Type", contentType);
+    }
+    if (!settings.ContentEncoding.isEmpty())
+        lines << headerLine("Content-Encoding", settings.ContentEncoding);
+    last.emplace(settings, lines);
+    return lines;
 }
 
 // What one transfer gathers. The callbacks run inside libcurl's C code: they never throw, they
@@ -188,14 +219,19 @@ struct TransferEnd
     CURLMcode multiFailure = CURLM_OK; // libcurl could not drive the transfer at all
 };
 
-// Drives the one transfer on multi to its end. With a hook set it waits for the network in
-// slices and calls the hook whenever it has not run for its interval; libcurl's own timers
-// (connect, total, the progress callback's read watch) wake it earlier.
+// Whether a request made now waits in slices, calling the while-waiting hook between them.
+bool waitsInSlices()
+{
+    return bool(whileWaiting) && whileWaitingDepth == 0;
+}
+
+// Drives the one transfer on multi to its end, waiting for the network in slices and calling
+// the hook whenever it has not run for its interval; libcurl's own timers (connect, total, the
+// progress callback's read watch) wake it earlier.
 TransferEnd driveTransfer(CURLM *multi)
 {
     using namespace std::chrono;
-    const bool hooked = bool(whileWaiting) && whileWaitingDepth == 0;
-    const milliseconds slice = hooked ? std::max(whileWaitingInterval, milliseconds(1)) : milliseconds(1000);
+    const milliseconds slice = std::max(whileWaitingInterval, milliseconds(1));
     for (;;) {
         int running = 0;
         if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK)
@@ -205,12 +241,9 @@ TransferEnd driveTransfer(CURLM *multi)
             if (message->msg == CURLMSG_DONE)
                 return {message->data.result};
         }
-        milliseconds wait = slice;
-        if (hooked) {
-            if (Clock::now() - whileWaitingLastRun >= slice)
-                callWhileWaiting();
-            wait = duration_cast<milliseconds>(whileWaitingLastRun + slice - Clock::now());
-        }
+        if (Clock::now() - whileWaitingLastRun >= slice)
+            callWhileWaiting();
+        const milliseconds wait = duration_cast<milliseconds>(whileWaitingLastRun + slice - Clock::now());
         const int waitMs = int(std::clamp(wait, milliseconds(1), slice).count());
         if (const CURLMcode code = curl_multi_poll(multi, nullptr, 0, waitMs, nullptr); code != CURLM_OK)
             return {CURLE_OK, code};
@@ -365,8 +398,9 @@ QString HttpStatusFailure(long status, const QByteArray &statusLine)
 
 void RefuseUnsafeUrl(const QString &url)
 {
+    const char16_t *const units = reinterpret_cast<const char16_t *>(url.utf16());
     for (qsizetype i = 0; i < url.size(); ++i) {
-        const char16_t c = url[i].unicode();
+        const char16_t c = units[i];
         if (c >= 0x20 && (c < 0x7F || c > 0x9F)) // U+0000 to U+001F and U+007F to U+009F are the controls
             continue;
         const QString code = u"%1"_s.arg(uint(url[i].unicode()), 4, 16, QChar(u'0')).toUpper();
@@ -383,18 +417,7 @@ HttpRequestPlan PlanRequest(const HttpRequestSettings &settings, std::chrono::mi
     plan.readTimeout = readTimeout;
     if (method == HttpMethod::Post)
         plan.body = body;
-    if (!settings.UserAgent.isEmpty())
-        plan.headers << headerLine("User-Agent", settings.UserAgent);
-    if (!settings.Accept.isEmpty())
-        plan.headers << headerLine("Accept", settings.Accept);
-    if (!settings.ContentType.isEmpty()) {
-        QString contentType = settings.ContentType;
-        if (!settings.CharSet.isEmpty() && !hasCharsetParameter(contentType))
-            contentType += u"; charset="_s + settings.CharSet;
-        plan.headers << headerLine("Content-Type", contentType);
-    }
-    if (!settings.ContentEncoding.isEmpty())
-        plan.headers << headerLine("Content-Encoding", settings.ContentEncoding);
+    plan.headers = headerLines(settings);
     return plan;
 }
 
@@ -408,9 +431,11 @@ QString DecodeReplyBody(const QByteArray &body, const QByteArray &contentType)
     return decoder.decode(body);
 }
 
-// One easy handle in a multi handle of its own: the multi interface lets a request wait in
-// slices. After a transfer the easy handle stays in the multi handle until the next one, so that
-// libcurl can still name the connection the transfer left open.
+// One easy handle, and for requests that wait in slices (a while-waiting hook is set) a multi
+// handle of its own, made at the first such request. After a sliced transfer the easy handle
+// stays in the multi handle until the next one, so that libcurl can still name the connection
+// the transfer left open. A request without a hook runs as libcurl's blocking call, which keeps
+// a smaller multi handle of its own for the connection.
 struct HttpClient::Session
 {
     Session() = default;
@@ -421,10 +446,11 @@ struct HttpClient::Session
         if (attached)
             curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
+        if (multi)
+            curl_multi_cleanup(multi);
     }
 
-    CURLM *multi = curl_multi_init();
+    CURLM *multi = nullptr;
     CURL *easy = curl_easy_init();
     bool attached = false;
     // The system's certificate folder as libcurl was built to use it (a static text of libcurl's),
@@ -507,11 +533,17 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
         throw EHttpError(u"The connection is waiting for another reply; the request was not sent"_s);
     if (!m_session) {
         auto session = std::make_unique<Session>();
-        if (!session->multi || !session->easy)
+        if (!session->easy)
             throw EHttpError(u"libcurl could not make a request handle"_s);
         m_session = std::move(session);
     }
     CURL *curl = m_session->easy;
+    const bool sliced = waitsInSlices();
+    if (sliced && !m_session->multi) {
+        m_session->multi = curl_multi_init();
+        if (!m_session->multi)
+            throw EHttpError(u"libcurl could not make a request handle"_s);
+    }
     CURLM *multi = m_session->multi;
     if (m_session->attached) {
         curl_multi_remove_handle(multi, curl);
@@ -584,7 +616,11 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     }
 
     TransferEnd end;
-    if (const CURLMcode code = curl_multi_add_handle(multi, curl); code != CURLM_OK) {
+    if (!sliced) {
+        m_busy = true;
+        end.result = curl_easy_perform(curl);
+        m_busy = false;
+    } else if (const CURLMcode code = curl_multi_add_handle(multi, curl); code != CURLM_OK) {
         end.multiFailure = code;
     } else {
         m_session->attached = true;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +100,110 @@ CheckedReply CheckTransactionReply(const QString &text)
     checked.outcome = accepted && !refused ? ReplyOutcome::GoodReply : ReplyOutcome::ErrorReply;
     checked.object = std::move(parsed);
     return checked;
+}
+
+namespace {
+
+// Reads the two members that judge a transaction reply from the parser's events. A member given
+// twice counts with its last value, as in the parsed object.
+class TransactionReplyReader final : public nlohmann::json_sax<nlohmann::json>
+{
+public:
+    bool topIsObject = false;
+    bool accepted = false; // "transaction" is a non-empty string
+    bool refused = false;  // "errorCode" is not a number, or one above 0 truncated
+
+    bool null() override { return value(Kind::Other); }
+    bool boolean(bool) override { return value(Kind::Other); }
+    bool number_integer(number_integer_t number) override { return numberValue(double(number)); }
+    bool number_unsigned(number_unsigned_t number) override { return numberValue(double(number)); }
+    bool number_float(number_float_t number, const string_t &) override { return numberValue(number); }
+    bool string(string_t &text) override { return value(text.empty() ? Kind::Other : Kind::Text); }
+    bool binary(binary_t &) override { return value(Kind::Other); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_array() override { return close(); }
+    bool key(string_t &name) override
+    {
+        if (m_depth == 1)
+            m_member = name == "transaction" ? Member::Transaction : name == "errorCode" ? Member::ErrorCode : Member::None;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
+    {
+        return false;
+    }
+
+private:
+    enum class Kind { Text, Other };
+    enum class Member { None, Transaction, ErrorCode };
+
+    bool open(bool object)
+    {
+        if (m_depth == 0)
+            topIsObject = object;
+        else
+            value(Kind::Other); // an object or array as a member's value
+        ++m_depth;
+        return true;
+    }
+    bool close()
+    {
+        --m_depth;
+        return true;
+    }
+    bool numberValue(double number)
+    {
+        if (m_depth == 1 && m_member == Member::ErrorCode) {
+            refused = std::trunc(number) > 0;
+            m_member = Member::None;
+            return true;
+        }
+        return value(Kind::Other);
+    }
+    bool value(Kind kind)
+    {
+        if (m_depth != 1)
+            return true;
+        if (m_member == Member::Transaction)
+            accepted = kind == Kind::Text;
+        else if (m_member == Member::ErrorCode)
+            refused = true;
+        m_member = Member::None;
+        return true;
+    }
+
+    int m_depth = 0;
+    Member m_member = Member::None;
+};
+
+// The reply of an accepted transaction as a node writes it, {"transaction":"DIGITS"}: known to be
+// a good reply at a glance, where the parser costs as much as a tenth of the whole request.
+bool isPlainTransactionReply(QStringView text)
+{
+    constexpr QStringView head = u"{\"transaction\":\"";
+    constexpr QStringView tail = u"\"}";
+    if (text.size() <= head.size() + tail.size() || !text.startsWith(head) || !text.endsWith(tail))
+        return false;
+    const QStringView id = text.sliced(head.size(), text.size() - head.size() - tail.size());
+    return std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+ReplyOutcome TransactionReplyOutcome(const QString &text)
+{
+    if (isPlainTransactionReply(text))
+        return ReplyOutcome::GoodReply;
+    if (text.isEmpty())
+        return ReplyOutcome::NoObject;
+    TransactionReplyReader reader;
+    if (!nlohmann::json::sax_parse(text.toStdString(), &reader))
+        return ReplyOutcome::NoObject;
+    if (!reader.topIsObject)
+        throw EJsonError(u"The node's reply is not a JSON object"_s);
+    return reader.accepted && !reader.refused ? ReplyOutcome::GoodReply : ReplyOutcome::ErrorReply;
 }
 
 QString ErrorDescriptionOf(const QString &text)

@@ -32,6 +32,9 @@ CheckedReply CheckReply(const QString &text);
 // "transaction", and no "errorCode" above 0. Any other object is an ErrorReply, also one whose
 // "errorCode" is not a number. Raises EJsonError for valid JSON that is not an object.
 CheckedReply CheckTransactionReply(const QString &text);
+// CheckTransactionReply's outcome alone, read in one pass without building the object: every
+// placement judges its reply so. Raises as CheckTransactionReply does.
+ReplyOutcome TransactionReplyOutcome(const QString &text);
 
 // The node's "errorDescription" of a reply object as text; empty when text is no JSON object or
 // has no such string member.

@@ -7,6 +7,7 @@
 #include "node/usermessages.h"
 
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -58,23 +59,45 @@ QString cutText(const QString &text, qsizetype length)
 }
 
 // Query parameters after the request type, each "&" key "=" value with the value encoded, so that
-// a value holding "&" or "=" stays one value.
+// a value holding "&" or "=" stays one value. Appended in place: every order builds its query.
 class Parameters final
 {
 public:
     Parameters &text(QStringView key, const QString &value, qsizetype cut = kTextCut)
     {
-        m_text += u'&' + key + u'=' + QString::fromLatin1(EncodeQueryValue(cutText(value, cut)));
+        appendKey(key);
+        m_text += QLatin1StringView(EncodeQueryValue(cutText(value, cut)));
         return *this;
     }
     Parameters &number(QStringView key, qint64 value)
     {
-        m_text += u'&' + key + u'=' + QString::number(value);
+        appendKey(key);
+        char digits[24];
+        char *end = std::end(digits);
+        char *first = end;
+        // Counted on the magnitude as unsigned, so that the lowest value has one too.
+        quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+        do {
+            *--first = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            *--first = '-';
+        m_text += QLatin1StringView(first, end);
         return *this;
     }
     QString str() const { return m_text; }
 
 private:
+    void appendKey(QStringView key)
+    {
+        if (m_text.isEmpty())
+            m_text.reserve(160); // an order's parameters without reallocation
+        m_text += u'&';
+        m_text += key;
+        m_text += u'=';
+    }
+
     QString m_text;
 };
 
@@ -489,13 +512,13 @@ constexpr qsizetype kReplyExcerpt = 200;
 QString refusalOf(const QString &reply, const QString &phrase)
 {
     const auto excerpt = [&] { return OneLineText(MaskSecret(reply, phrase), kReplyExcerpt); };
-    CheckedReply checked;
+    ReplyOutcome outcome = ReplyOutcome::NoObject;
     try {
-        checked = CheckTransactionReply(reply);
+        outcome = TransactionReplyOutcome(reply);
     } catch (const EJsonError &) {
         return u"The node's reply is not a JSON object: "_s + excerpt();
     }
-    switch (checked.outcome) {
+    switch (outcome) {
     case ReplyOutcome::GoodReply:
         return {};
     case ReplyOutcome::NoObject:

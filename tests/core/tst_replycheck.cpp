@@ -25,6 +25,8 @@ private slots:
     void outcome();
     void notAnObjectRaises_data();
     void notAnObjectRaises();
+    void transactionOutcome_data();
+    void transactionOutcome();
     void textMembers_data();
     void textMembers();
     void wrongKindsRaiseNamingTheMember_data();
@@ -77,6 +79,56 @@ void TestReplyCheck::notAnObjectRaises()
 {
     QFETCH(QString, text);
     QVERIFY_THROWS_EXCEPTION(EJsonError, CheckReply(text));
+}
+
+// The outcome read in one pass must be the one the parsed object gives, for the usual reply of an
+// accepted order and for every way a reply can differ from it.
+void TestReplyCheck::transactionOutcome_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("outcome"); // -1: raises, valid JSON that is no object
+
+    const int none = int(ReplyOutcome::NoObject);
+    const int error = int(ReplyOutcome::ErrorReply);
+    const int good = int(ReplyOutcome::GoodReply);
+    QTest::newRow("accepted") << u"{\"transaction\":\"963045803140540249\"}"_s << good;
+    QTest::newRow("accepted, more members") << u"{\"fee\":1,\"transaction\":\"9\",\"a\":[1,{}]}"_s << good;
+    QTest::newRow("accepted, blanks") << u" { \"transaction\" : \"9\" } "_s << good;
+    QTest::newRow("id not digits") << u"{\"transaction\":\"12a\"}"_s << good;
+    QTest::newRow("id escaped") << u"{\"transaction\":\"\\u0031\"}"_s << good;
+    QTest::newRow("empty id") << u"{\"transaction\":\"\"}"_s << error;
+    QTest::newRow("id a number") << u"{\"transaction\":12}"_s << error;
+    QTest::newRow("id null") << u"{\"transaction\":null}"_s << error;
+    QTest::newRow("id an object") << u"{\"transaction\":{\"id\":\"1\"}}"_s << error;
+    QTest::newRow("id only nested") << u"{\"x\":{\"transaction\":\"1\"}}"_s << error;
+    QTest::newRow("no id") << u"{}"_s << error;
+    QTest::newRow("id given twice, last empty") << u"{\"transaction\":\"1\",\"transaction\":\"\"}"_s << error;
+    QTest::newRow("id given twice, last good") << u"{\"transaction\":\"\",\"transaction\":\"1\"}"_s << good;
+    QTest::newRow("error code 4") << u"{\"transaction\":\"1\",\"errorCode\":4}"_s << error;
+    QTest::newRow("error code 0") << u"{\"transaction\":\"1\",\"errorCode\":0}"_s << good;
+    QTest::newRow("error code 0.7") << u"{\"errorCode\":0.7,\"transaction\":\"1\"}"_s << good;
+    QTest::newRow("error code text") << u"{\"transaction\":\"1\",\"errorCode\":\"4\"}"_s << error;
+    QTest::newRow("error code array") << u"{\"transaction\":\"1\",\"errorCode\":[]}"_s << error;
+    QTest::newRow("error code nested only") << u"{\"transaction\":\"1\",\"x\":{\"errorCode\":4}}"_s << good;
+    QTest::newRow("garbage after") << u"{\"transaction\":\"1\"}x"_s << none;
+    QTest::newRow("cut off") << u"{\"transaction\":\"1\""_s << none;
+    QTest::newRow("empty") << QString() << none;
+    QTest::newRow("html") << u"<html></html>"_s << none;
+    QTest::newRow("array") << u"[{\"transaction\":\"1\"}]"_s << -1;
+    QTest::newRow("string") << u"\"transaction\""_s << -1;
+}
+
+void TestReplyCheck::transactionOutcome()
+{
+    QFETCH(QString, text);
+    QFETCH(int, outcome);
+    if (outcome < 0) {
+        QVERIFY_THROWS_EXCEPTION(EJsonError, CheckTransactionReply(text));
+        QVERIFY_THROWS_EXCEPTION(EJsonError, TransactionReplyOutcome(text));
+        return;
+    }
+    QCOMPARE(int(CheckTransactionReply(text).outcome), outcome);
+    QCOMPARE(int(TransactionReplyOutcome(text)), outcome);
 }
 
 void TestReplyCheck::textMembers_data()
