@@ -4,17 +4,48 @@
 
 #include <QDateTime>
 
+#include <cerrno>
 #include <thread>
 #include <time.h>
 
-std::chrono::nanoseconds MonotonicNow()
+namespace {
+
+// The boot-time clock where the system has one, else the monotonic clock (steady_clock's).
+clockid_t monotonicClock()
 {
 #ifdef CLOCK_BOOTTIME
-    timespec now{};
-    if (clock_gettime(CLOCK_BOOTTIME, &now) == 0)
-        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    static const clockid_t clock = [] {
+        timespec probe{};
+        return clock_gettime(CLOCK_BOOTTIME, &probe) == 0 ? CLOCK_BOOTTIME : CLOCK_MONOTONIC;
+    }();
+    return clock;
+#else
+    return CLOCK_MONOTONIC;
 #endif
-    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+} // namespace
+
+std::chrono::nanoseconds MonotonicNow()
+{
+    timespec now{};
+    clock_gettime(monotonicClock(), &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void SleepUntil(std::chrono::nanoseconds at)
+{
+    using namespace std::chrono_literals;
+    constexpr auto spin = 150us;
+    const std::chrono::nanoseconds wake = at - spin;
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(wake);
+    const timespec until{time_t(seconds.count()), long((wake - seconds).count())};
+    if (wake > MonotonicNow()) {
+        while (clock_nanosleep(monotonicClock(), TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+    }
+    while (MonotonicNow() < at) {
+    }
 }
 
 namespace {
@@ -35,7 +66,7 @@ void Hold(std::chrono::nanoseconds span)
 TimeClocks SystemClocks()
 {
     return {&MonotonicNow, &LocalNow, [] { return DateTimeFromQDateTime(QDateTime::currentDateTimeUtc()); },
-            &Hold};
+            &Hold, &SleepUntil};
 }
 
 SystemTime ToSystemTime(TDateTime utc)

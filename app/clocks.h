@@ -15,12 +15,17 @@ struct TimeClocks
     std::function<TDateTime()> local;                     // the machine's local date-time
     std::function<TDateTime()> utc;                       // the UTC system clock, with milliseconds
     std::function<void(std::chrono::nanoseconds)> hold;   // blocks the thread for that long
+    // Blocks the calling thread, any thread, until the monotonic clock reads that time.
+    std::function<void(std::chrono::nanoseconds)> sleepUntil;
 };
 
 // The machine's clocks; the monotonic one is the boot-time clock where there is one, which goes
 // on counting while the machine sleeps.
 TimeClocks SystemClocks();
 std::chrono::nanoseconds MonotonicNow();
+// An absolute sleep on the monotonic clock until a little before at, then a spin to at: a sleep
+// alone wakes up to a tenth of a millisecond late, and later on a busy machine.
+void SleepUntil(std::chrono::nanoseconds at);
 
 // The UTC system clock as its record of 16-bit fields (day of week: 0 is Sunday).
 struct SystemTime

@@ -73,6 +73,12 @@ std::chrono::nanoseconds OrderCountDown::DistanceToMoment() const
     return std::chrono::milliseconds(DateTimeToMilliseconds(dRunGMT) - DateTimeToMilliseconds(dGMT)) - m_carry;
 }
 
+// The moment as the monotonic time at which the estimate reaches it.
+std::chrono::nanoseconds OrderCountDown::MomentOnMonotonic() const
+{
+    return m_lastTick + DistanceToMoment();
+}
+
 void OrderCountDown::ShowEstimate()
 {
     m_host.ShowNow(u"Now(GMT) "_s + DateTimeToText(dGMT));
@@ -112,6 +118,7 @@ void OrderCountDown::cmdGMTClick()
     sLastGMT = reading.header;
     m_host.SetCaption(sLastGMT + u' ' + DateTimeToText(m_clocks.local()));
     bjDateTime = ReadingTime(reading);
+    CallFiringBack(); // the estimate starts anew: its moment on the monotonic clock moves
     m_reading = bjDateTime;
     m_readingAt = reading.at;
     m_haveReading = true;
@@ -139,7 +146,12 @@ void OrderCountDown::edtGMTExit()
     } else {
         dGMT = bjDateTime;
     }
-    dRunGMT = SetMoment(bjDateTime, m_host.TypedTime());
+    const TDateTime moment = SetMoment(bjDateTime, m_host.TypedTime());
+    // Leaving the edit with the moment as it was keeps a prepared order; the nominal estimate
+    // has gone back to the reading, so its moment moves on the monotonic clock whatever was typed.
+    if (moment != dRunGMT || m_step == EstimateStep::Nominal)
+        CallFiringBack();
+    dRunGMT = moment;
     m_host.ShowSet(u"Set(GMT)"_s + DateTimeToText(dRunGMT));
 }
 
@@ -180,10 +192,25 @@ void OrderCountDown::Timer1Timer()
             nTimerStep = 3;
         ShowEstimate();
         m_host.ShowSecond(SecondText(dGMT));
+        // The first order's connection is made a second ahead, by the firing tick at the latest.
+        if (nTimerStep == 2 && !m_firingAsked && DistanceToMoment() > 0ns && DistanceToMoment() <= kEarlyConnection) {
+            m_firingAsked = true;
+            m_host.PrepareFiring(MomentOnMonotonic());
+        }
     }
 
     if (nTimerStep == 3)
         Fire();
+}
+
+// A prepared first order that has gone out already cannot be called back: its run follows now.
+void OrderCountDown::CallFiringBack()
+{
+    m_firingAsked = false;
+    if (m_host.CancelFiring())
+        return;
+    nTimerStep = 3;
+    Fire();
 }
 
 void OrderCountDown::Fire()
@@ -191,9 +218,13 @@ void OrderCountDown::Fire()
     m_host.StopTimer();
     m_host.AddJournalLine(u"step 3 begin: place orders"_s);
     m_host.DisableOk();
-    const std::chrono::nanoseconds wait = m_lastTick + DistanceToMoment() - m_clocks.monotonic();
-    if (wait > 0ns)
-        m_clocks.hold(wait);
+    m_firingAsked = false;
+    const std::chrono::nanoseconds moment = MomentOnMonotonic();
+    if (!m_host.PrepareFiring(moment)) {
+        const std::chrono::nanoseconds wait = moment - m_clocks.monotonic();
+        if (wait > 0ns)
+            m_clocks.hold(wait);
+    }
     if (!m_host.RunPlacements())
         return;
     m_host.AddJournalLine(u"step 3 finished times="_s + m_host.TimesText());

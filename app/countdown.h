@@ -32,6 +32,16 @@ public:
     // Network time to the millisecond when the user asked for it; none to read the Date header
     // alone (ReadNetTime).
     virtual std::optional<PreciseNetTime> ReadPreciseNetTime() { return std::nullopt; }
+    // Gets the timed run's first order on its way to go out at moment (monotonic) from a thread
+    // of its own, its connection made now; true when it is, or already was. False leaves the
+    // order to the run, which the count-down then starts at the moment.
+    virtual bool PrepareFiring(std::chrono::nanoseconds moment)
+    {
+        (void)moment;
+        return false;
+    }
+    // Calls a prepared first order back; false when it has gone out already, so the run must follow.
+    virtual bool CancelFiring() { return true; }
 };
 
 // How the estimate of GMT moves from tick to tick.
@@ -48,8 +58,11 @@ enum class EstimateStep {
 // not make it fall behind. A reading, however long it took, stands for the moment it arrived:
 // from there on the estimate is that reading plus the time since it. The tick whose step
 // carries the estimate onto or past the moment fires even when the step was longer than the
-// 10 ms window; a moment the estimate was already past never fires. Before the run, the firing
-// tick waits out what is left of the distance to the moment (less than a tick), so the run
+// 10 ms window; a moment the estimate was already past never fires. A second before the moment
+// the first order is prepared to go out at the moment from a thread of its own, on a connection
+// made then (CountDownHost::PrepareFiring); the run started by the firing tick takes its reply.
+// A new reading or moment calls it back. When no order could be prepared, the firing tick waits
+// out what is left of the distance to the moment (less than a tick) before the run, so the run
 // starts at the moment rather than up to a tick early.
 class OrderCountDown final
 {
@@ -82,7 +95,9 @@ private:
     void Restart(TDateTime estimate, std::chrono::nanoseconds at);
     void Advance(std::chrono::nanoseconds now);
     std::chrono::nanoseconds DistanceToMoment() const;
+    std::chrono::nanoseconds MomentOnMonotonic() const;
     void ShowEstimate();
+    void CallFiringBack();
     void Fire();
 
     CountDownHost &m_host;
@@ -94,7 +109,11 @@ private:
     TDateTime m_reading = 0;                // the last network reading and when it arrived
     std::chrono::nanoseconds m_readingAt{0};
     bool m_haveReading = false;
+    bool m_firingAsked = false; // PrepareFiring was called for the moment as it stands
 };
+
+// How long before the moment the count-down has the first order's connection made.
+inline constexpr std::chrono::seconds kEarlyConnection{1};
 
 // The set moment: the calendar date of date at the time of day typed as "hh:mm:ss".
 // Raises EConvertError for a time that is not one (an empty position, hour 24).

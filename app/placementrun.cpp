@@ -9,6 +9,8 @@
 
 #include <QScopedValueRollback>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -75,18 +77,8 @@ PlacementRunner::PlacementRunner(TDataNxt &dataNxt, PlacementRoutines routines,
 {
 }
 
-std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &fields, const QString &assetid,
-                                                     PlacementRunHost &host)
+OrderArgs PlacementRunner::ReadOrder(const PlacementFieldTexts &fields, const QString &assetid, qint32 &times) const
 {
-    // A second run inside the first would interleave its orders and numbers with the first's.
-    if (m_running) {
-        host.AddJournalLine(RefusedRunLine());
-        return std::nullopt;
-    }
-    const QScopedValueRollback running(m_running, true);
-
-    PlacementCounts counts;
-    const TDateTime cutOff = CutOffOf(m_localNow());
     OrderArgs order;
     order.account = m_data.Account;
     order.assetId = assetid;
@@ -94,7 +86,63 @@ std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &f
     order.fee = StrToInt(fields.fee);
     order.price = StrToInt(fields.price);
     order.deadline = StrToInt(fields.deadline);
-    const qint32 times = StrToInt(fields.times);
+    times = StrToInt(fields.times);
+    return order;
+}
+
+bool PlacementRunner::PrepareTimed(const PlacementFieldTexts &fields, const QString &assetid,
+                                   PlacementRunHost &host, const FiringPlan &plan)
+{
+    if (m_timed)
+        return true;
+    if (m_running || !m_routines.PlaceAt)
+        return false;
+    TimedRun timed;
+    try {
+        timed.order = ReadOrder(fields, assetid, timed.times);
+        if (timed.times < 1)
+            return false;
+        m_data.ClaimLog();
+    } catch (const EConvertError &) {
+        return false;
+    } catch (const EFileError &) {
+        return false;
+    }
+    m_routines.SetNodeURL(m_data.NxtNode);
+    timed.side = host.AskChecked() ? OrderSide::Ask : OrderSide::Bid;
+    timed.first = m_routines.PlaceAt(timed.side, timed.order, plan);
+    if (!timed.first)
+        return false;
+    m_timed = std::move(timed);
+    return true;
+}
+
+bool PlacementRunner::GiveUpTimed()
+{
+    if (m_timed && !m_timed->first->Cancel())
+        return false;
+    m_timed.reset();
+    return true;
+}
+
+std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &fields, const QString &assetid,
+                                                     PlacementRunHost &host, RunKind kind)
+{
+    // A second run inside the first would interleave its orders and numbers with the first's; so
+    // would a run at once beside a timed run's first order on its way.
+    if (m_running || (kind == RunKind::AtOnce && !GiveUpTimed())) {
+        host.AddJournalLine(RefusedRunLine());
+        return std::nullopt;
+    }
+    const QScopedValueRollback running(m_running, true);
+
+    PlacementCounts counts;
+    const TDateTime cutOff = CutOffOf(m_localNow());
+    std::optional<TimedRun> timed = std::exchange(m_timed, std::nullopt);
+    qint32 times = 0;
+    OrderArgs order = timed ? timed->order : ReadOrder(fields, assetid, times);
+    if (timed)
+        times = timed->times;
 
     // An order the node accepts must have its line: a run that cannot log places none.
     try {
@@ -106,8 +154,17 @@ std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &f
     m_routines.SetNodeURL(m_data.NxtNode);
     for (nPlaceNo = 1; nPlaceNo <= times; ++nPlaceNo) {
         host.HandOver();
-        const OrderSide side = host.AskChecked() ? OrderSide::Ask : OrderSide::Bid;
-        const QString reply = m_routines.Place(side, order);
+        QString reply;
+        if (timed) {
+            reply = timed->first->Reply();
+            m_lastFiring = timed->first->Report();
+            timed.reset();
+            for (const QString &line : FiringJournalLines(nPlaceNo, *m_lastFiring))
+                host.AddJournalLine(line);
+        } else {
+            const OrderSide side = host.AskChecked() ? OrderSide::Ask : OrderSide::Bid;
+            reply = m_routines.Place(side, order);
+        }
         if (!TrimControls(reply).isEmpty()) {
             ++counts.succeeded;
             logLine(AcceptedOrderLine(nPlaceNo, reply, m_data.SecretPhrase), counts, host);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/datetime.h"
+#include "app/firingthread.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TDataNxt;
@@ -24,12 +26,14 @@ struct OrderArgs
 
 // The node client's placement routines: where the orders go, and one order. Place returns the
 // node's reply text when the order was accepted, empty text otherwise; LastError then says why
-// (none, or empty text: the run knows no reason).
+// (none, or empty text: the run knows no reason). PlaceAt sends one order at a moment from a
+// thread of its own (none: no order goes out so; or it gives none when it sends nothing).
 struct PlacementRoutines
 {
     std::function<void(const QString &nodeUrl)> SetNodeURL;
     std::function<QString(OrderSide side, const OrderArgs &order)> Place;
     std::function<QString()> LastError;
+    std::function<std::unique_ptr<TimedOrder>(OrderSide side, const OrderArgs &order, const FiringPlan &plan)> PlaceAt;
 };
 
 // The routines of the node client object (nxtthread).
@@ -55,6 +59,9 @@ public:
     virtual void AddJournalLine(const QString &line) = 0;
 };
 
+// A run placed at once (OK), or timed: its first order may be on its way already (PrepareTimed).
+enum class RunKind { AtOnce, Timed };
+
 struct PlacementCounts
 {
     qint32 succeeded = 0;
@@ -78,13 +85,41 @@ public:
     // the first placement; when it cannot be opened or a line cannot be written, the journal
     // gets the line that was not logged and StoppedRunLine, no further order is placed and the
     // EFileError is raised.
+    //
+    // A timed run whose first order was prepared takes that order, with the fields and the kind
+    // read when it was prepared, and its reply once it is in; its firing's journal lines come
+    // before the order's own. A run at once calls a prepared order back, and is refused when the
+    // order has gone out already.
     std::optional<PlacementCounts> Run(const PlacementFieldTexts &fields, const QString &assetid,
-                                       PlacementRunHost &host);
+                                       PlacementRunHost &host, RunKind kind = RunKind::AtOnce);
+
+    // Sends the first order of the timed run to come at plan's moment from a thread of its own
+    // (PlaceAt), its connection made now: the fields and the order kind are read now, the log file
+    // claimed, the node set. True when it is on its way, or one was already. False, nothing done,
+    // when the run would place no order now (a field that is not a whole number, times below 1, a
+    // log that cannot be claimed, no phrase) or a run is under way: the run at the moment then
+    // goes as it would have, and says why.
+    bool PrepareTimed(const PlacementFieldTexts &fields, const QString &assetid, PlacementRunHost &host,
+                      const FiringPlan &plan);
+    // Calls a prepared first order back: true when none is left, false when it has gone out and
+    // its run must follow.
+    bool GiveUpTimed();
+    // How the last timed run's first order went out, when a thread fired it.
+    const std::optional<FiringReport> &LastFiring() const { return m_lastFiring; }
 
     bool Running() const { return m_running; }
     qint32 nPlaceNo = 0; // the 1-based ordinal of the current run's current placement
 
 private:
+    struct TimedRun
+    {
+        OrderArgs order;
+        qint32 times = 0;
+        OrderSide side = OrderSide::Bid;
+        std::unique_ptr<TimedOrder> first;
+    };
+
+    OrderArgs ReadOrder(const PlacementFieldTexts &fields, const QString &assetid, qint32 &times) const;
     // InsLog, and when it fails the journal's lines of it before the error goes on.
     void logLine(const QString &line, const PlacementCounts &counts, PlacementRunHost &host);
 
@@ -92,6 +127,8 @@ private:
     PlacementRoutines m_routines;
     std::function<TDateTime()> m_localNow;
     bool m_running = false;
+    std::optional<TimedRun> m_timed; // a timed run's first order, prepared
+    std::optional<FiringReport> m_lastFiring;
 };
 
 // How long a logged reply may grow before it is cut.

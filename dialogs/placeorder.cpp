@@ -72,6 +72,12 @@ void TPlaceOrderFrm::CreateControls()
     cmdGMT = named(new QPushButton(u"cmdGMT"_s, this), u"cmdGMT"_s);
     chkPreciseTime = named(new QCheckBox(u"Precise network time"_s, this), u"chkPreciseTime"_s);
     chkPreciseTime->setChecked(true);
+    chkAimArrival = named(new QCheckBox(u"Aim for arrival at the node"_s, this), u"chkAimArrival"_s);
+    chkAimArrival->setToolTip(
+        u"A timed run's first order is sent early by half the round trip to the node, measured on its "
+        u"connection while it waits for the moment (with requests that ask the node nothing), so that it "
+        u"arrives at the moment rather than half a round trip after it. The order then leaves before the "
+        u"moment."_s);
     lblGMT = named(new QLabel(u"now(GMT)"_s, this), u"lblGMT"_s);
     lblRunGMT = named(new QLabel(u"Set(GMT)"_s, this), u"lblRunGMT"_s);
     lblSecond = named(new QLabel(u"00.000"_s, this), u"lblSecond"_s);
@@ -120,6 +126,7 @@ void TPlaceOrderFrm::CreateControls()
     gmtRow->addWidget(cmdGMT);
     gmtRow->addWidget(chkPreciseTime);
     timing->addLayout(gmtRow);
+    timing->addWidget(chkAimArrival);
     timing->addWidget(lblGMT);
     timing->addWidget(lblRunGMT);
     timing->addWidget(lblSecond);
@@ -181,24 +188,28 @@ void TPlaceOrderFrm::Timer1Timer()
 
 void TPlaceOrderFrm::cmdOkClick()
 {
-    RunOnce();
+    RunOnce(RunKind::AtOnce);
 }
 
-std::optional<PlacementCounts> TPlaceOrderFrm::RunOnce()
+PlacementFieldTexts TPlaceOrderFrm::FieldTexts() const
+{
+    return {edtQty->text(), edtfee->text(), edtPrice->text(), edtDeadLine->text(), edtTimes->text()};
+}
+
+std::optional<PlacementCounts> TPlaceOrderFrm::RunOnce(RunKind kind)
 {
     // A close asked for while the run handed control to the window takes effect now.
     const auto closeWhenDone = qScopeGuard([this] {
         if (m_pendingResult && !m_runner->Running())
             done(*std::exchange(m_pendingResult, std::nullopt));
     });
-    const PlacementFieldTexts fields{edtQty->text(), edtfee->text(), edtPrice->text(), edtDeadLine->text(),
-                                     edtTimes->text()};
-    return m_runner->Run(fields, assetid, *this);
+    return m_runner->Run(FieldTexts(), assetid, *this, kind);
 }
 
 void TPlaceOrderFrm::done(int result)
 {
-    if (m_runner->Running()) {
+    // A timed run's first order that has gone out already keeps the dialog open for its run.
+    if (m_runner->Running() || !m_runner->GiveUpTimed()) {
         m_pendingResult = result;
         return;
     }
@@ -284,7 +295,17 @@ void TPlaceOrderFrm::DisableOk()
 
 bool TPlaceOrderFrm::RunPlacements()
 {
-    return RunOnce().has_value();
+    return RunOnce(RunKind::Timed).has_value();
+}
+
+bool TPlaceOrderFrm::PrepareFiring(std::chrono::nanoseconds moment)
+{
+    return m_runner->PrepareTimed(FieldTexts(), assetid, *this, {moment, chkAimArrival->isChecked(), m_clocks});
+}
+
+bool TPlaceOrderFrm::CancelFiring()
+{
+    return m_runner->GiveUpTimed();
 }
 
 QString TPlaceOrderFrm::TimesText()

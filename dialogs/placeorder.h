@@ -55,7 +55,8 @@ protected:
 
 private:
     void CreateControls();
-    std::optional<PlacementCounts> RunOnce();
+    std::optional<PlacementCounts> RunOnce(RunKind kind);
+    PlacementFieldTexts FieldTexts() const;
 
     // CountDownHost
     QString ReadNetTime() override;
@@ -73,6 +74,8 @@ private:
     void DisableOk() override;
     bool RunPlacements() override;
     QString TimesText() override;
+    bool PrepareFiring(std::chrono::nanoseconds moment) override;
+    bool CancelFiring() override;
     // PlacementRunHost
     void HandOver() override;
     bool AskChecked() override;
@@ -87,6 +90,7 @@ private:
     QLineEdit *edtGMT = nullptr;
     QPushButton *cmdGMT = nullptr;
     QCheckBox *chkPreciseTime = nullptr; // network time to the millisecond for cmdGMT
+    QCheckBox *chkAimArrival = nullptr;  // the timed run's first order leaves half a round trip early
     QLabel *lblGMT = nullptr;
     QLabel *lblRunGMT = nullptr;
     QLabel *lblSecond = nullptr;

@@ -6,6 +6,9 @@
 #include <QStringDecoder>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <unistd.h>
 #include <curl/curl.h>
 #include <openssl/x509_vfy.h>
 #include <sys/socket.h>
@@ -14,6 +17,8 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <strings.h>
 
@@ -310,6 +315,72 @@ QByteArray urlPart(CURLU *url, CURLUPart what)
     return text;
 }
 
+// The local port of socket, -1 when it has none.
+int localPortOf(curl_socket_t socket)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return -1;
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
+    return -1;
+}
+
+// A held request's connection, read from its socket without taking anything from it.
+class SocketConnection final : public HeldConnection
+{
+public:
+    SocketConnection(curl_socket_t socket, bool plainHttp) : m_socket(socket), m_plainHttp(plainHttp) {}
+
+    bool Broken() const override
+    {
+        if (m_socket == CURL_SOCKET_BAD)
+            return false; // not one of ours: libcurl found it alive when it took it
+        pollfd watched{m_socket, POLLIN | POLLRDHUP, 0};
+        if (::poll(&watched, 1, 0) <= 0)
+            return false;
+        if (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))
+            return true;
+        // Over TLS the server may send session tickets unasked; over plain http nothing comes
+        // before a request but an error page or the end of the connection.
+        return m_plainHttp && (watched.revents & POLLIN);
+    }
+
+private:
+    curl_socket_t m_socket;
+    bool m_plainHttp;
+};
+
+// What a held request's pre-request callback works with.
+struct HeldSendState
+{
+    const BeforeSend *beforeSend = nullptr;
+    const std::vector<curl_socket_t> *sockets = nullptr; // every socket the client has open
+    bool plainHttp = false;
+    bool stopped = false; // the callback sent nothing
+};
+
+int holdRequest(void *statePtr, char *, char *, int, int localPort) noexcept
+{
+    auto &state = *static_cast<HeldSendState *>(statePtr);
+    try {
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        for (const curl_socket_t candidate : *state.sockets) {
+            if (localPortOf(candidate) == localPort)
+                socket = candidate;
+        }
+        if ((*state.beforeSend)(SocketConnection(socket, state.plainHttp)))
+            return CURL_PREREQFUNC_OK;
+    } catch (...) {
+        // A caller that fails sends nothing, as one that says no.
+    }
+    state.stopped = true;
+    return CURL_PREREQFUNC_ABORT;
+}
+
 } // namespace
 
 QString TlsRefusalReason(int curlResult, long verifyResult)
@@ -384,6 +455,17 @@ bool InsideWhileWaiting()
     return whileWaitingDepth > 0;
 }
 
+void WaitAsARequest(const std::function<bool(std::chrono::milliseconds slice)> &waitSome)
+{
+    using namespace std::chrono;
+    const bool hooked = waitsInSlices();
+    const milliseconds slice = hooked ? std::max(whileWaitingInterval, milliseconds(1)) : milliseconds(1000);
+    while (!waitSome(slice)) {
+        if (hooked)
+            callWhileWaiting();
+    }
+}
+
 QString HttpStatusFailure(long status, const QByteArray &statusLine)
 {
     if (bringsReply(status))
@@ -450,9 +532,42 @@ struct HttpClient::Session
             curl_multi_cleanup(multi);
     }
 
+    // Keeps the sockets libcurl opens for this handle from now on, so that a held request can
+    // look at its connection's.
+    void TrackSockets()
+    {
+        if (std::exchange(tracking, true))
+            return;
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &openSocket);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &closeSocket);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    }
+    static curl_socket_t openSocket(void *self, curlsocktype, curl_sockaddr *address)
+    {
+        const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
+        if (socket == CURL_SOCKET_BAD)
+            return socket;
+        try {
+            static_cast<Session *>(self)->sockets.push_back(socket);
+        } catch (...) {
+            ::close(socket);
+            return CURL_SOCKET_BAD;
+        }
+        return socket;
+    }
+    static int closeSocket(void *self, curl_socket_t socket)
+    {
+        auto &sockets = static_cast<Session *>(self)->sockets;
+        sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+        return ::close(socket);
+    }
+
     CURLM *multi = nullptr;
     CURL *easy = curl_easy_init();
     bool attached = false;
+    bool tracking = false;
+    std::vector<curl_socket_t> sockets; // open ones, once tracked
     // The system's certificate folder as libcurl was built to use it (a static text of libcurl's),
     // given back whenever no certificates of the user's are trusted.
     const char *systemCaPath = [this] {
@@ -491,6 +606,25 @@ QByteArray HttpClient::GetBytes(const QString &url)
     return Perform(Plan(HttpMethod::Get, url)).body;
 }
 
+QByteArray HttpClient::GetBytesHeld(const QString &url, const BeforeSend &beforeSend)
+{
+    RefuseUnsafeUrl(url);
+    return Perform(Plan(HttpMethod::Get, url), &beforeSend).body;
+}
+
+std::chrono::microseconds HttpClient::Ping(const QString &baseUrl)
+{
+    RefuseUnsafeUrl(baseUrl);
+    HttpRequestPlan plan = Plan(HttpMethod::Options, baseUrl);
+    plan.statusFails = false;
+    Perform(plan);
+    curl_off_t sent = 0;
+    curl_off_t firstByte = 0;
+    curl_easy_getinfo(m_session->easy, CURLINFO_PRETRANSFER_TIME_T, &sent);
+    curl_easy_getinfo(m_session->easy, CURLINFO_STARTTRANSFER_TIME_T, &firstByte);
+    return std::chrono::microseconds(std::max<curl_off_t>(firstByte - sent, 0));
+}
+
 QString HttpClient::ReplyHeader(HttpMethod method, const QString &url, const QByteArray &headerName,
                                 std::chrono::milliseconds connectTimeout, std::chrono::milliseconds totalTimeout)
 {
@@ -527,7 +661,7 @@ void HttpClient::Disconnect()
     m_connectionClosed = true;
 }
 
-HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
+HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan, const BeforeSend *beforeSend)
 {
     if (m_busy)
         throw EHttpError(u"The connection is waiting for another reply; the request was not sent"_s);
@@ -538,6 +672,8 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
         m_session = std::move(session);
     }
     CURL *curl = m_session->easy;
+    if (beforeSend || plan.method == HttpMethod::Options)
+        m_session->TrackSockets(); // the connection a later held request may go out on
     const bool sliced = waitsInSlices();
     if (sliced && !m_session->multi) {
         m_session->multi = curl_multi_init();
@@ -607,6 +743,18 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     } else {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
+    if (plan.method == HttpMethod::Options) {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "OPTIONS");
+        curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, "*");
+    }
+    HeldSendState held;
+    if (beforeSend) {
+        held.beforeSend = beforeSend;
+        held.sockets = &m_session->sockets;
+        held.plainHttp = !plan.url.startsWith("https:") && !plan.url.startsWith("HTTPS:");
+        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &holdRequest);
+        curl_easy_setopt(curl, CURLOPT_PREREQDATA, &held);
+    }
     if (readTimeout.count() > 0) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &watchProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
@@ -637,6 +785,14 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, static_cast<void *>(nullptr));
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void *>(nullptr));
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, static_cast<void *>(nullptr));
+    if (beforeSend) {
+        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, static_cast<curl_prereq_callback>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_PREREQDATA, static_cast<void *>(nullptr));
+    }
+    if (plan.method == HttpMethod::Options) {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, static_cast<char *>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, static_cast<char *>(nullptr));
+    }
 
     long verifyResult = X509_V_OK;
     if (result == CURLE_PEER_FAILED_VERIFICATION)
@@ -653,6 +809,8 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
         failure = plan.statusFails ? HttpStatusFailure(transfer.status, transfer.statusLine) : QString();
     else if (watch.expired)
         failure = u"Read timed out: no data for %1 ms"_s.arg(readTimeout.count());
+    else if (held.stopped)
+        failure = u"The request was held back and not sent"_s;
     else {
         failure = QString::fromUtf8(errorText[0] != '\0' ? errorText.data() : curl_easy_strerror(result));
         refusal = TlsRefusalReason(result, verifyResult);

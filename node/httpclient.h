@@ -26,7 +26,8 @@ struct HttpRequestSettings
     QString CharSet;
 };
 
-enum class HttpMethod { Get, Post };
+// Options asks the server itself, "OPTIONS * HTTP/1.1": no resource, no work, a reply all the same.
+enum class HttpMethod { Get, Post, Options };
 
 // Everything one request sends, computed without touching the network.
 struct HttpRequestPlan
@@ -81,6 +82,12 @@ void SetWhileWaiting(std::function<void()> hook,
 // True while the while-waiting hook runs: whatever it lets happen runs inside a request.
 bool InsideWhileWaiting();
 
+// Waits on the calling thread as a request waits for the network: waitSome(slice) blocks for at
+// most slice and returns true once what is awaited is done; between slices the while-waiting
+// hook runs as it does for a request (every hook interval), so the windows repaint and hold
+// their input. Without a hook the slices are a second long.
+void WaitAsARequest(const std::function<bool(std::chrono::milliseconds slice)> &waitSome);
+
 // The reply size above which a request fails: far above any reply a node gives.
 inline constexpr qsizetype kDefaultMaxReplyBytes = qsizetype(64) * 1024 * 1024;
 
@@ -93,6 +100,21 @@ QString TlsRefusalReason(int curlResult, long verifyResult);
 // other than this machine: not localhost, 127.0.0.0/8 or ::1. A URL libcurl cannot read is false:
 // nothing is sent to it.
 bool IsPlainHttpToAnotherHost(const QString &url);
+
+// The connection a held request was made on, while the request waits to go out on it.
+class HeldConnection
+{
+public:
+    virtual ~HeldConnection() = default;
+    // True when the peer has closed or reset the connection since it was made (or, over plain
+    // http, sent something unasked): a request sent now would be lost or misread.
+    virtual bool Broken() const = 0;
+};
+
+// Runs on the request's thread once the request's connection is made (the TLS handshake done
+// for https) and before a byte of the request goes out; it may block until the request is due.
+// Returns false to send nothing: the request then fails with EHttpError.
+using BeforeSend = std::function<bool(const HeldConnection &connection)>;
 
 // A blocking HTTP client. Its settings stay on the object until changed. No cookies, no redirects
 // followed, no proxy; http and https, both as HTTP/1.1, so a node receives the same bytes either
@@ -121,6 +143,14 @@ public:
     QString Post(const QString &url, const QByteArray &body);
     // Returns the reply body's bytes as received.
     QByteArray GetBytes(const QString &url);
+    // GetBytes with beforeSend run between the connection and the request, so that the
+    // connection can be made well before the request is due and the request held until then.
+    QByteArray GetBytesHeld(const QString &url, const BeforeSend &beforeSend);
+    // Sends "OPTIONS *" to the server of baseUrl on the connection kept from the last request
+    // (a new one when there is none) and returns the time from the request going out to the
+    // first byte of its reply: the round trip, whatever the reply's status. Raises EHttpError
+    // when no reply comes.
+    std::chrono::microseconds Ping(const QString &baseUrl);
 
     HttpRequestPlan Plan(HttpMethod method, const QString &url, const QByteArray &body = {}) const;
 
@@ -147,7 +177,7 @@ private:
         QByteArray body;
         QByteArray contentType;
     };
-    Reply Perform(const HttpRequestPlan &plan);
+    Reply Perform(const HttpRequestPlan &plan, const BeforeSend *beforeSend = nullptr);
 
     struct Session; // libcurl's handles, kept between requests for their connection
     std::unique_ptr<Session> m_session;

@@ -189,9 +189,8 @@ void TNXTThread::SetServerURL(const QString &url)
     fserverurl = url;
 }
 
-QString TNXTThread::HTTPGet(const QString &url)
+HttpClient &TNXTThread::PreparedHTTP(const QString &url)
 {
-    FLastError.clear();
     if (!FHTTP) {
         FHTTP = std::make_unique<HttpClient>();
         FHTTP->Request.UserAgent = kUserAgent;
@@ -202,10 +201,21 @@ QString TNXTThread::HTTPGet(const QString &url)
     FHTTP->Request.CharSet = u"utf-8"_s;
     FHTTP->ReadTimeout = url.contains(u"/nxt?requestType"_s) ? 30000ms : 10000ms;
     FHTTP->TrustedCertificates = TrustedCertificates;
+    return *FHTTP;
+}
 
+QString TNXTThread::HTTPGet(const QString &url)
+{
+    return HTTPGetHeld(url, {});
+}
+
+QString TNXTThread::HTTPGetHeld(const QString &url, const BeforeSend &beforeSend)
+{
+    FLastError.clear();
+    HttpClient &http = PreparedHTTP(url);
     QString text;
     try {
-        text = QString::fromUtf8(FHTTP->GetBytes(url));
+        text = QString::fromUtf8(beforeSend ? http.GetBytesHeld(url, beforeSend) : http.GetBytes(url));
     } catch (const Exception &e) {
         FLastError = redactPhraseOf(url, e.className() + u' ' + e.message());
         return {};
@@ -215,6 +225,11 @@ QString TNXTThread::HTTPGet(const QString &url)
         return {};
     }
     return text;
+}
+
+std::chrono::microseconds TNXTThread::Ping()
+{
+    return PreparedHTTP(fserverurl + u"/nxt?requestType"_s).Ping(fserverurl);
 }
 
 QString TNXTThread::GetLastError() const
@@ -249,13 +264,19 @@ QString TNXTThread::GetPath(const QString &path)
     return HTTPGet(fserverurl + path);
 }
 
-QString TNXTThread::SignedRequest(const QString &account, const QString &requestType, const QString &parameters)
+QString TNXTThread::SignedUrl(const QString &account, const QString &requestType, const QString &parameters) const
 {
     const QString phrase = GetSecret(cutText(account, kTextCut), kSecretTitle);
     if (phrase.isEmpty())
         return {};
-    return HTTPGet(fserverurl + requestPath(requestType) + u"&secretPhrase="_s +
-                   QString::fromLatin1(EncodeQueryValue(phrase)) + parameters);
+    return fserverurl + requestPath(requestType) + u"&secretPhrase="_s + QLatin1StringView(EncodeQueryValue(phrase))
+           + parameters;
+}
+
+QString TNXTThread::SignedRequest(const QString &account, const QString &requestType, const QString &parameters)
+{
+    const QString url = SignedUrl(account, requestType, parameters);
+    return url.isEmpty() ? QString() : HTTPGet(url);
 }
 
 QString TNXTThread::RaiseOnEmpty(const QString &result) const
@@ -420,18 +441,6 @@ QString orderParameters(const QString &assetId, qint32 quantity, qint32 price, q
 
 } // namespace
 
-QString TNXTThread::DoPlaceAskOrder(const QString &account, const QString &assetId, qint32 quantity, qint32 price,
-                                    qint32 fee, qint32 deadline)
-{
-    return SignedRequest(account, u"placeAskOrder"_s, orderParameters(assetId, quantity, price, fee, deadline));
-}
-
-QString TNXTThread::DoPlaceBidOrder(const QString &account, const QString &assetId, qint32 quantity, qint32 price,
-                                    qint32 fee, qint32 deadline)
-{
-    return SignedRequest(account, u"placeBidOrder"_s, orderParameters(assetId, quantity, price, fee, deadline));
-}
-
 // The offered operations: each raises where its builder gives empty text.
 
 QString TNXTThread::API_GetState() { return RaiseOnEmpty(DoGetState()); }
@@ -531,44 +540,90 @@ QString refusalOf(const QString &reply, const QString &phrase)
     return u"The node's reply holds no transaction: "_s + excerpt();
 }
 
-// One placement: a fresh client object for the stored node, freed on every way out. The order
-// counts as placed only for a reply that holds its transaction; every other reply gives empty
-// text with the reason in NodeLastError.
-QString placeOrder(void *logic, const std::function<QString(TNXTThread &client)> &place)
+TPreparedOrder prepareOrder(void *logic, const QString &requestType, const QString &account, const QString &assetId,
+                            qint32 quantity, qint32 price, qint32 fee, qint32 deadline)
 {
-    nodeLastError().clear();
-    TNXTThread client(true);
-    client.SetServerURL(nodeUrl());
-    client.Logic = logic;
-    QString result = place(client);
-    nodeLastError() = client.GetLastError();
-    const QString phrase = client.GetSecret(QString(), kSecretTitle);
-    if (!result.isEmpty()) {
-        const QString refusal = refusalOf(result, phrase);
-        if (!refusal.isEmpty()) {
-            nodeLastError() = refusal;
-            result.clear();
-        }
-    } else if (nodeLastError().isEmpty() && !phrase.isEmpty()) {
-        nodeLastError() = u"The node's reply is empty"_s;
-    }
-    return result;
+    auto client = std::make_unique<TNXTThread>(true);
+    client->SetServerURL(nodeUrl());
+    client->Logic = logic;
+    const QString url = client->SignedUrl(account, requestType, orderParameters(assetId, quantity, price, fee, deadline));
+    const QString phrase = client->GetSecret(QString(), kSecretTitle);
+    return TPreparedOrder(std::move(client), url, phrase);
 }
 
 } // namespace
 
+TPreparedOrder::TPreparedOrder(std::unique_ptr<TNXTThread> client, QString url, QString phrase)
+    : m_client(std::move(client)), m_url(std::move(url)), m_phrase(std::move(phrase))
+{
+}
+
+TPreparedOrder::TPreparedOrder(TPreparedOrder &&) noexcept = default;
+TPreparedOrder &TPreparedOrder::operator=(TPreparedOrder &&) noexcept = default;
+TPreparedOrder::~TPreparedOrder() = default;
+
+std::chrono::microseconds TPreparedOrder::Ping()
+{
+    return m_client->Ping();
+}
+
+void TPreparedOrder::Send(const BeforeSend &beforeSend)
+{
+    if (!m_url.isEmpty())
+        m_reply = m_client->HTTPGetHeld(m_url, beforeSend);
+}
+
+QString TPreparedOrder::LastError() const
+{
+    return m_client->GetLastError();
+}
+
+// The order counts as placed only for a reply that holds its transaction; every other reply
+// gives empty text with the reason in NodeLastError.
+QString TPreparedOrder::Finish()
+{
+    nodeLastError() = m_client->GetLastError();
+    QString result = std::exchange(m_reply, QString());
+    if (!result.isEmpty()) {
+        const QString refusal = refusalOf(result, m_phrase);
+        if (!refusal.isEmpty()) {
+            nodeLastError() = refusal;
+            result.clear();
+        }
+    } else if (nodeLastError().isEmpty() && !m_phrase.isEmpty()) {
+        nodeLastError() = u"The node's reply is empty"_s;
+    }
+    m_client.reset();
+    return result;
+}
+
+TPreparedOrder PrepareAskOrder(void *logic, const QString &account, const QString &assetId, qint32 quantity,
+                               qint32 price, qint32 fee, qint32 deadline)
+{
+    return prepareOrder(logic, u"placeAskOrder"_s, account, assetId, quantity, price, fee, deadline);
+}
+
+TPreparedOrder PrepareBidOrder(void *logic, const QString &account, const QString &assetId, qint32 quantity,
+                               qint32 price, qint32 fee, qint32 deadline)
+{
+    return prepareOrder(logic, u"placeBidOrder"_s, account, assetId, quantity, price, fee, deadline);
+}
+
+// One placement: a fresh client object for the stored node, freed before it returns.
 QString PlaceAskOrder(void *logic, const QString &account, const QString &assetId, qint32 quantity, qint32 price,
                       qint32 fee, qint32 deadline)
 {
-    return placeOrder(logic, [&](TNXTThread &client) {
-        return client.DoPlaceAskOrder(account, assetId, quantity, price, fee, deadline);
-    });
+    nodeLastError().clear();
+    TPreparedOrder order = PrepareAskOrder(logic, account, assetId, quantity, price, fee, deadline);
+    order.Send();
+    return order.Finish();
 }
 
 QString PlaceBidOrder(void *logic, const QString &account, const QString &assetId, qint32 quantity, qint32 price,
                       qint32 fee, qint32 deadline)
 {
-    return placeOrder(logic, [&](TNXTThread &client) {
-        return client.DoPlaceBidOrder(account, assetId, quantity, price, fee, deadline);
-    });
+    nodeLastError().clear();
+    TPreparedOrder order = PrepareBidOrder(logic, account, assetId, quantity, price, fee, deadline);
+    order.Send();
+    return order.Finish();
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "node/common.h"
+#include "node/httpclient.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
 #include <memory>
-
-class HttpClient;
 
 // Where GetSecret reads the run's secret phrase. The program's start-up points it at the settings;
 // with no source (or an empty source) the phrase is empty and signed requests send nothing.
@@ -59,7 +59,16 @@ public:
     // GetLastError(): "ClassName message" for a failed request, the whole reply for a node error reply
     // (both "errorCode": and "errorDescription": present). The secret phrase never reaches the last error.
     QString HTTPGet(const QString &url);
+    // HTTPGet with beforeSend run once the connection is made and before the request goes out
+    // (HttpClient::GetBytesHeld); an empty one holds nothing.
+    QString HTTPGetHeld(const QString &url, const BeforeSend &beforeSend);
+    // The round trip to the node on the connection the HTTP client keeps (HttpClient::Ping), with
+    // the settings of a request. Raises EHttpError.
+    std::chrono::microseconds Ping();
     QString GetLastError() const;
+    // The URL of a signed request: ServerURL, the request type, the encoded phrase and the
+    // parameters; empty text when the run has no phrase (nothing is to be sent).
+    QString SignedUrl(const QString &account, const QString &requestType, const QString &parameters) const;
     // The run's secret phrase, whatever account and title are given; asks nobody.
     QString GetSecret(const QString &ForAccount, const QString &Title) const;
 
@@ -108,8 +117,6 @@ public:
     HttpClient *HTTP() const { return FHTTP.get(); }
 
 private:
-    friend QString PlaceAskOrder(void *, const QString &, const QString &, qint32, qint32, qint32, qint32);
-    friend QString PlaceBidOrder(void *, const QString &, const QString &, qint32, qint32, qint32, qint32);
 
     QString DoGetState();
     QString DoGetBlock(const QString &block);
@@ -136,16 +143,14 @@ private:
     QString DoGetZerocoins(const QString &account);
     QString DoZerocoinToNxt(const QString &account, const QString &recipient, const QString &serialNumber,
                             qint32 fee, qint32 deadline);
-    QString DoPlaceAskOrder(const QString &account, const QString &assetId, qint32 quantity, qint32 price,
-                            qint32 fee, qint32 deadline);
-    QString DoPlaceBidOrder(const QString &account, const QString &assetId, qint32 quantity, qint32 price,
-                            qint32 fee, qint32 deadline);
 
     // The shared steps of the builders: an unsigned GET of ServerURL + path; a signed one, sent only
     // when the run has a phrase; the API_ operations' raise on empty text.
     QString GetPath(const QString &path);
     QString SignedRequest(const QString &account, const QString &requestType, const QString &parameters);
     QString RaiseOnEmpty(const QString &result) const;
+    // The HTTP client, made at the first request, set up for a request to url.
+    HttpClient &PreparedHTTP(const QString &url);
 
     QString fserverurl;
     QString FLastError;
@@ -166,3 +171,33 @@ QString PlaceBidOrder(void *logic, const QString &account, const QString &assetI
                       qint32 fee, qint32 deadline);
 QString NodeURL();
 QString NodeLastError(); // the last error of the latest placement's client object
+
+// A placement in three steps, so that its request can be made ahead and sent from another
+// thread: made (a fresh client object for the stored node, the phrase read) on the placing
+// thread, sent once on any one thread, finished on the placing thread, which then gets what
+// PlaceAskOrder or PlaceBidOrder would have returned, NodeLastError set alike. Finish frees the
+// client object.
+class TPreparedOrder final
+{
+public:
+    TPreparedOrder(std::unique_ptr<TNXTThread> client, QString url, QString phrase);
+    TPreparedOrder(TPreparedOrder &&) noexcept;
+    TPreparedOrder &operator=(TPreparedOrder &&) noexcept;
+    ~TPreparedOrder();
+
+    bool HasRequest() const { return !m_url.isEmpty(); } // false: no phrase, nothing is sent
+    std::chrono::microseconds Ping();                    // TNXTThread::Ping
+    void Send(const BeforeSend &beforeSend = {});        // may be called again after it sent nothing
+    QString LastError() const;                           // of the last Send, phrase masked
+    QString Finish();
+
+private:
+    std::unique_ptr<TNXTThread> m_client;
+    QString m_url;
+    QString m_phrase;
+    QString m_reply;
+};
+TPreparedOrder PrepareAskOrder(void *logic, const QString &account, const QString &assetId, qint32 quantity,
+                               qint32 price, qint32 fee, qint32 deadline);
+TPreparedOrder PrepareBidOrder(void *logic, const QString &account, const QString &assetId, qint32 quantity,
+                               qint32 price, qint32 fee, qint32 deadline);

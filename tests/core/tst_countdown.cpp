@@ -33,7 +33,8 @@ struct FakeClocks
                 [this](nanoseconds span) {
                     holds.push_back(span);
                     monotonic += span;
-                }};
+                },
+                [this](nanoseconds at) { monotonic = std::max(monotonic, at); }};
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -60,7 +61,9 @@ private:
 
     TestNodeProcess m_node{{u"demo"_s, true, 0, true, {}, {}, {}}};
     std::unique_ptr<TestProgram> m_app;
-    std::chrono::nanoseconds m_skipped{0}; // how far the test moved the monotonic clock ahead
+    std::chrono::nanoseconds skipped() const { return std::chrono::nanoseconds(m_skipped.load()); }
+    // How far the test moved the monotonic clock ahead, in nanoseconds; the firing thread moves it too.
+    std::atomic<qint64> m_skipped{0};
 };
 
 void TestPlaceOrderDialog::initTestCase()
@@ -86,10 +89,16 @@ void TestPlaceOrderDialog::init()
     grid->SetCells(3, 2, u"1000"_s);
     grid->SetRow(2);
 
-    m_skipped = 0s;
+    m_skipped = 0;
     TimeClocks clocks = SystemClocks();
-    clocks.monotonic = [this] { return MonotonicNow() + m_skipped; };
-    clocks.hold = [this](std::chrono::nanoseconds span) { m_skipped += span; };
+    clocks.monotonic = [this] { return MonotonicNow() + skipped(); };
+    clocks.hold = [this](std::chrono::nanoseconds span) { m_skipped += span.count(); };
+    // The firing thread's sleep moves the clock on to the time it sleeps until, as a hold does.
+    clocks.sleepUntil = [this](std::chrono::nanoseconds at) {
+        const std::chrono::nanoseconds late = at - (MonotonicNow() + skipped());
+        if (late > 0ns)
+            m_skipped += late.count();
+    };
     m_app->program.PlaceOrderFrm().UseClocks(clocks);
     m_node.clearRecord();
 }
@@ -256,7 +265,7 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
         QVERIFY(control<QLabel>(u"lblGMT"_s)->text().startsWith(u"Now(GMT) "_s));
         QCOMPARE(control<QLabel>(u"lblRunGMT"_s)->text(),
                  u"Set(GMT) "_s + DateTimeToText(dialog.CountDown().dRunGMT));
-        m_skipped += 40s;
+        m_skipped += std::chrono::nanoseconds(40s).count();
         QTRY_COMPARE(dialog.CountDown().nTimerStep, 3);
         memo = memoLines();
         QVERIFY(dialog.isVisible()); // a timed run does not close the dialog
