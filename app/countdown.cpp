@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -195,7 +197,7 @@ void OrderCountDown::Timer1Timer()
         // The first order's connection is made a second ahead, by the firing tick at the latest.
         if (nTimerStep == 2 && !m_firingAsked && DistanceToMoment() > 0ns && DistanceToMoment() <= kEarlyConnection) {
             m_firingAsked = true;
-            m_host.PrepareFiring(MomentOnMonotonic());
+            m_firingPrepared = m_host.PrepareFiring(MomentOnMonotonic());
         }
     }
 
@@ -207,7 +209,7 @@ void OrderCountDown::Timer1Timer()
 void OrderCountDown::CallFiringBack()
 {
     m_firingAsked = false;
-    if (m_host.CancelFiring())
+    if (!std::exchange(m_firingPrepared, false) || m_host.CancelFiring())
         return;
     nTimerStep = 3;
     Fire();
@@ -219,6 +221,7 @@ void OrderCountDown::Fire()
     m_host.AddJournalLine(u"step 3 begin: place orders"_s);
     m_host.DisableOk();
     m_firingAsked = false;
+    m_firingPrepared = false; // the run takes it
     const std::chrono::nanoseconds moment = MomentOnMonotonic();
     if (!m_host.PrepareFiring(moment)) {
         const std::chrono::nanoseconds wait = moment - m_clocks.monotonic();

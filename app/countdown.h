@@ -109,7 +109,8 @@ private:
     TDateTime m_reading = 0;                // the last network reading and when it arrived
     std::chrono::nanoseconds m_readingAt{0};
     bool m_haveReading = false;
-    bool m_firingAsked = false; // PrepareFiring was called for the moment as it stands
+    bool m_firingAsked = false;    // PrepareFiring was called a second ahead of the moment as it stands
+    bool m_firingPrepared = false; // ... and the first order is on its way
 };
 
 // How long before the moment the count-down has the first order's connection made.

@@ -37,6 +37,8 @@ public:
         m_report.aimed = m_plan.aimForArrival;
         m_thread = std::thread([this] { Run(); });
     }
+    // Waits for the thread: at most until its sleep looks whether it was called back, or until
+    // the request under way ends.
     ~FiringThread() override
     {
         Cancel();
@@ -64,6 +66,12 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         return m_report;
+    }
+
+    bool Finished() const override
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_done;
     }
 
 private:

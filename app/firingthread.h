@@ -50,6 +50,8 @@ public:
     // reason in NodeLastError(). Once only.
     virtual QString Reply() = 0;
     virtual FiringReport Report() const = 0; // complete once Reply() has returned
+    // True once its thread has nothing left to do: freeing the order then waits for nothing.
+    virtual bool Finished() const = 0;
 };
 
 // Fires order at plan's moment from a thread of its own: the thread makes the order's connection

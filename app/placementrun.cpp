@@ -9,6 +9,7 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -119,8 +120,14 @@ bool PlacementRunner::PrepareTimed(const PlacementFieldTexts &fields, const QStr
 
 bool PlacementRunner::GiveUpTimed()
 {
-    if (m_timed && !m_timed->first->Cancel())
+    m_calledBack.erase(std::remove_if(m_calledBack.begin(), m_calledBack.end(),
+                                      [](const std::unique_ptr<TimedOrder> &order) { return order->Finished(); }),
+                       m_calledBack.end());
+    if (!m_timed)
+        return true;
+    if (!m_timed->first->Cancel())
         return false;
+    m_calledBack.push_back(std::move(m_timed->first));
     m_timed.reset();
     return true;
 }

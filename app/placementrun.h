@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TDataNxt;
 
@@ -128,6 +129,9 @@ private:
     std::function<TDateTime()> m_localNow;
     bool m_running = false;
     std::optional<TimedRun> m_timed; // a timed run's first order, prepared
+    // Orders called back whose threads have not ended yet: kept until they have, so that calling
+    // one back never waits for its thread.
+    std::vector<std::unique_ptr<TimedOrder>> m_calledBack;
     std::optional<FiringReport> m_lastFiring;
 };
 

@@ -98,6 +98,16 @@ public:
         return !refuse;
     }
     QString TimesText() override { return u"3"_s; }
+    bool PrepareFiring(nanoseconds moment) override
+    {
+        preparations.push_back({m_clocks.monotonic, moment});
+        return firing;
+    }
+    bool CancelFiring() override
+    {
+        ++cancels;
+        return !firingGone;
+    }
     std::optional<PreciseNetTime> ReadPreciseNetTime() override
     {
         if (server && serverPrecise) {
@@ -134,6 +144,10 @@ public:
     int runs = 0;
     nanoseconds ranAt{0};
     bool refuse = false;
+    bool firing = false;     // PrepareFiring gets the first order on its way
+    bool firingGone = false; // ... and it has gone out, past calling back
+    std::vector<std::pair<nanoseconds, nanoseconds>> preparations; // when, and for which moment
+    int cancels = 0;
 
 private:
     FakeClocks &m_clocks;
@@ -170,6 +184,13 @@ private slots:
     void lostTicksDoNotDelayTheRun();
     void longHoldUpAcrossTheMomentStillFires();
     void ticksAFractionLateStillStartTheRunAtTheMoment();
+
+    void firstOrderIsPreparedASecondAhead_data();
+    void firstOrderIsPreparedASecondAhead();
+    void newReadingOrMomentCallsTheFirstOrderBack_data();
+    void newReadingOrMomentCallsTheFirstOrderBack();
+    void firstOrderGoneOutIsFollowedByItsRun();
+    void momentNotAheadPreparesNothing();
 
     void failedReadingChangesNothing();
     void headerThatDoesNotConvertStillShows();
@@ -347,6 +368,7 @@ void TestCountDown::firesAtTheMomentHoweverLongTheReadingTakes_data()
     QTest::addColumn<bool>("resynchronise");
     QTest::addColumn<int>("readingMs");
     QTest::addColumn<int>("ticks");
+    QTest::addColumn<bool>("firing"); // the first order goes out from a thread of its own
 
     const std::pair<Ticks, const char *> tickKinds[] = {
         {Ticks::OnTime, "ticks on time"}, {Ticks::Late, "late ticks"}, {Ticks::LateAndEditLeft, "late ticks, edit left"}};
@@ -354,9 +376,12 @@ void TestCountDown::firesAtTheMomentHoweverLongTheReadingTakes_data()
         for (const bool resynchronise : {false, true}) {
             for (const int readingMs : {0, 50, 7000, 12000}) {
                 for (const auto &[ticks, name] : tickKinds) {
-                    QTest::addRow("%s, %s, reading %d ms, %s", precise ? "precise" : "Date header",
-                                  resynchronise ? "resynchronised" : "first reading", readingMs, name)
-                        << precise << resynchronise << readingMs << int(ticks);
+                    for (const bool firing : {false, true}) {
+                        QTest::addRow("%s, %s, reading %d ms, %s%s", precise ? "precise" : "Date header",
+                                      resynchronise ? "resynchronised" : "first reading", readingMs, name,
+                                      firing ? ", fired by a thread" : "")
+                            << precise << resynchronise << readingMs << int(ticks) << firing;
+                    }
                 }
             }
         }
@@ -369,6 +394,8 @@ void TestCountDown::firesAtTheMomentHoweverLongTheReadingTakes()
     QFETCH(bool, resynchronise);
     QFETCH(int, readingMs);
     QFETCH(int, ticks);
+    QFETCH(bool, firing);
+    m_host->firing = firing;
     // The server reads 12:00:00.437 when the first reading arrives.
     const nanoseconds firstArrival = m_clocks->monotonic + std::chrono::milliseconds(readingMs);
     const qint64 firstArrivalUs = DateTimeToMilliseconds(gmt(12, 0, 0, 437)) * 1000;
@@ -387,8 +414,16 @@ void TestCountDown::firesAtTheMomentHoweverLongTheReadingTakes()
     deliverTicks(Ticks(ticks), 120s);
     QCOMPARE(served, resynchronise ? 2 : 1);
     QCOMPARE(m_host->runs, 1);
-    const qint64 lateUs = serverUs(m_host->ranAt) - DateTimeToMilliseconds(m_countDown->dRunGMT) * 1000;
+    // The run starts at the moment, or the order it takes is sent then.
+    const nanoseconds firedAt = firing ? m_host->preparations.back().second : m_host->ranAt;
+    const qint64 lateUs = serverUs(firedAt) - DateTimeToMilliseconds(m_countDown->dRunGMT) * 1000;
     QVERIFY2(lateUs >= 0 && lateUs < 1000, qPrintable(u"fired %1 ms after the moment"_s.arg(double(lateUs) / 1000)));
+    if (firing) {
+        QVERIFY(m_clocks->holds.empty());
+        QVERIFY(m_host->ranAt <= firedAt);
+        for (const auto &[at, moment] : m_host->preparations)
+            QCOMPARE(moment, firedAt);
+    }
 }
 
 // The set moment 12,345 ms after the resynchronised reading, ticks on time. The count-down that
@@ -582,6 +617,109 @@ void TestCountDown::ticksAFractionLateStillStartTheRunAtTheMoment()
     QCOMPARE(m_host->finePasses, 99);
     QCOMPARE(m_clocks->holds, std::vector<nanoseconds>{9700us});
     QCOMPARE(m_clocks->monotonic - start, nanoseconds(1s));
+}
+
+// A second before the moment (by the first tick within it) the first order is prepared for the
+// moment on the monotonic clock, and again by the firing tick, which then waits for nothing: the
+// run starts at once and takes the order's reply. Declined, the firing tick waits for the moment.
+void TestCountDown::firstOrderIsPreparedASecondAhead_data()
+{
+    QTest::addColumn<bool>("firing");
+    QTest::newRow("order on its way") << true;
+    QTest::newRow("preparation declined") << false;
+}
+
+void TestCountDown::firstOrderIsPreparedASecondAhead()
+{
+    QFETCH(bool, firing);
+    m_host->firing = firing;
+    press(gmt(12, 0, 0, 0), u"12:00:05"_s);
+    const nanoseconds moment = 1000s + 5s; // the reading arrived at 1000 s
+    m_clocks->monotonic += 3500us;          // ticks 3.5 ms off the reading's milliseconds
+    while (m_host->runs == 0 && m_host->finePasses < 1000)
+        tick(10ms);
+
+    QCOMPARE(m_host->runs, 1);
+    QCOMPARE(m_host->preparations.size(), size_t(2));
+    const auto [preparedAt, preparedFor] = m_host->preparations[0];
+    QCOMPARE(preparedFor, moment);
+    QCOMPARE(preparedAt, moment - 996500us); // the first tick less than a second before the moment
+    QCOMPARE(m_host->preparations[1].second, moment); // by the firing tick
+    QCOMPARE(m_host->preparations[1].first, m_host->ranAt - (firing ? 0ns : m_clocks->holds.at(0)));
+    if (firing) {
+        QVERIFY(m_clocks->holds.empty());
+        QCOMPARE(m_host->ranAt, moment - 6500us); // the firing tick; the order leaves at the moment
+    } else {
+        QCOMPARE(m_clocks->holds, std::vector<nanoseconds>{6500us});
+        QCOMPARE(m_host->ranAt, moment);
+    }
+    QCOMPARE(m_host->journal, (QStringList{u"step 3 begin: place orders"_s, u"<run>"_s, u"step 3 finished times=3"_s}));
+    QCOMPARE(m_host->cancels, 0);
+}
+
+// A new reading moves the moment on the monotonic clock, and so does another typed moment: a
+// prepared order is called back, and prepared again a second before the new moment. Leaving the
+// time edit with the moment as it was keeps it.
+void TestCountDown::newReadingOrMomentCallsTheFirstOrderBack_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("cancels");
+    QTest::newRow("cmdGMT pressed again") << u"press"_s << 1;
+    QTest::newRow("edit left, another moment") << u"edit 12:00:08"_s << 1;
+    QTest::newRow("edit left, the same moment") << u"edit 12:00:05"_s << 0;
+}
+
+void TestCountDown::newReadingOrMomentCallsTheFirstOrderBack()
+{
+    QFETCH(QString, action);
+    QFETCH(int, cancels);
+    m_host->firing = true;
+    press(gmt(12, 0, 0), u"12:00:05"_s);
+    while (m_host->preparations.empty())
+        tick(10ms);
+    const int cancelsBefore = m_host->cancels;
+    if (action == u"press"_s) {
+        press(gmt(12, 0, 4, 100), u"12:00:06"_s); // the next moment, 1.9 s on
+    } else {
+        m_host->typed = action.section(u' ', 1);
+        m_countDown->edtGMTExit();
+    }
+    QCOMPARE(m_host->cancels - cancelsBefore, cancels);
+    QCOMPARE(m_host->runs, 0);
+
+    while (m_countDown->nTimerStep == 2 && m_host->finePasses < 1000)
+        tick(10ms);
+    QCOMPARE(m_host->runs, 1);
+    // Prepared anew for the new moment a second before it, and once more by the firing tick.
+    QCOMPARE(m_host->preparations.size(), size_t(cancels ? 3 : 2));
+    QCOMPARE(m_host->preparations.back().second, m_host->preparations[cancels ? 1 : 0].second);
+}
+
+// A prepared order that has gone out when a new reading comes cannot be called back: its run
+// follows at once, and the new reading arms the timer again.
+void TestCountDown::firstOrderGoneOutIsFollowedByItsRun()
+{
+    m_host->firing = true;
+    press(gmt(12, 0, 0), u"12:00:05"_s);
+    while (m_host->preparations.empty())
+        tick(10ms);
+    m_host->firingGone = true;
+    press(gmt(12, 0, 4, 500), u"12:00:30"_s);
+    QCOMPARE(m_host->runs, 1);
+    QCOMPARE(m_host->journal, (QStringList{u"step 3 begin: place orders"_s, u"<run>"_s, u"step 3 finished times=3"_s}));
+    QCOMPARE(m_countDown->nTimerStep, 2);
+    QVERIFY(m_host->timerOn);
+    QCOMPARE(m_countDown->dRunGMT, gmt(12, 0, 30));
+}
+
+void TestCountDown::momentNotAheadPreparesNothing()
+{
+    m_host->firing = true;
+    press(gmt(12, 0, 0), u"11:59:59"_s);
+    for (int pass = 0; pass < 300; ++pass)
+        tick(10ms);
+    QVERIFY(m_host->preparations.empty());
+    QCOMPARE(m_host->runs, 0);
 }
 
 void TestCountDown::failedReadingChangesNothing()

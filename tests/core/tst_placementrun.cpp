@@ -7,6 +7,7 @@
 
 #include "cannedserver.h"
 #include "demoids.h"
+#include "steppedclock.h"
 #include "filefaults.h"
 #include "testnodeprocess.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -69,6 +71,12 @@ private slots:
     void logThatCannotBeWrittenStopsTheRun();
     void logThatCannotBeOpenedPlacesNothing_data();
     void logThatCannotBeOpenedPlacesNothing();
+
+    void timedRunTakesItsPreparedFirstOrder();
+    void runAtOnceCallsAPreparedOrderBack();
+    void runAtOnceIsRefusedOnceTheFirstOrderIsOut();
+    void preparationDeclinedSendsNothing_data();
+    void preparationDeclinedSendsNothing();
 
 private:
     std::optional<PlacementCounts> run(const PlacementFieldTexts &fields, const QString &asset = QString::fromLatin1(demo::zgold));
@@ -505,6 +513,128 @@ void TestPlacementRun::logThatCannotBeOpenedPlacesNothing()
     QCOMPARE(m_host.handOvers, 0);
     if (holder)
         QCOMPARE(logLines(), QStringList{u"1 {\"transaction\":\"1\"}"_s});
+}
+
+// The first order is prepared a second before its moment with the fields and the kind as they
+// are then, and goes out when the clock reaches the moment; the run at the moment, given other
+// fields, takes that order as its first and goes on from its price; the log and the journal are
+// as for a run at once.
+void TestPlacementRun::timedRunTakesItsPreparedFirstOrder()
+{
+    SteppedClock clock;
+    PlacementRunner runner(*m_data, NxtThreadRoutines(), [this] { return m_localNow(); });
+    const std::chrono::nanoseconds moment = clock.now() + 1s;
+    QVERIFY(runner.PrepareTimed({u"1"_s, u"1"_s, u"9"_s, u"1440"_s, u"3"_s}, QString::fromLatin1(demo::zgold), m_host,
+                                {moment, false, clock.clocks()}));
+    QTRY_VERIFY(clock.sleeping());
+    QVERIFY(m_node.recordedRequests().isEmpty());
+    QVERIFY(QFile::exists(QDir(m_logDir->path()).filePath(u"0.log"_s))); // claimed before the first order
+
+    m_host.askPattern = {false}; // a bid, were the kind read now
+    m_host.onHandOver = [&] { clock.moveTo(moment); };
+    const std::optional<PlacementCounts> counts =
+        runner.Run({u"1"_s, u"1"_s, u"2"_s, u"1440"_s, u"1"_s}, QString::fromLatin1(demo::zgold), m_host, RunKind::Timed);
+    QVERIFY(counts);
+    QCOMPARE(counts->succeeded, 3);
+    QCOMPARE(recordedPrices(), (QList<int>{9, 10, 1}));
+    QStringList kinds;
+    for (const QJsonObject &request : m_node.recordedRequests())
+        kinds << request.value(u"params"_s).toObject().value(u"requestType"_s).toString();
+    QCOMPARE(kinds, (QStringList{u"placeAskOrder"_s, u"placeBidOrder"_s, u"placeBidOrder"_s}));
+    QCOMPARE(m_host.journal, QStringList{u"succeed=2 failed 0"_s});
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[0].startsWith(u"1 {\"transaction\":"_s), qPrintable(lines[0]));
+    QVERIFY(lines[3].endsWith(u" 3 succeed trans 0 failed"_s));
+    QVERIFY(runner.LastFiring() && runner.LastFiring()->sent && !runner.LastFiring()->newConnection);
+    QCOMPARE(runner.LastFiring()->sentAt, moment);
+    QVERIFY(runner.GiveUpTimed()); // nothing left of it
+}
+
+// OK pressed in the second before the moment: the prepared order is called back and the run at
+// once places its own; the moment then sends nothing.
+void TestPlacementRun::runAtOnceCallsAPreparedOrderBack()
+{
+    SteppedClock clock;
+    PlacementRunner runner(*m_data, NxtThreadRoutines(), [this] { return m_localNow(); });
+    const std::chrono::nanoseconds moment = clock.now() + 1s;
+    QVERIFY(runner.PrepareTimed({u"1"_s, u"1"_s, u"9"_s, u"1440"_s, u"3"_s}, QString::fromLatin1(demo::zgold), m_host,
+                                {moment, false, clock.clocks()}));
+    QTRY_VERIFY(clock.sleeping());
+    const std::optional<PlacementCounts> counts =
+        runner.Run({u"1"_s, u"1"_s, u"5"_s, u"1440"_s, u"1"_s}, QString::fromLatin1(demo::zgold), m_host);
+    QVERIFY(counts);
+    QCOMPARE(recordedPrices(), QList<int>{5});
+    clock.moveTo(moment);
+    QTRY_VERIFY(!clock.sleeping());
+    QTest::qWait(50);
+    QCOMPARE(recordedPrices(), QList<int>{5});
+    QVERIFY(!runner.LastFiring());
+}
+
+// The first order has gone out before the firing tick: OK is refused, as during a run; the timed
+// run then takes the order.
+void TestPlacementRun::runAtOnceIsRefusedOnceTheFirstOrderIsOut()
+{
+    SteppedClock clock(true);
+    PlacementRunner runner(*m_data, NxtThreadRoutines(), [this] { return m_localNow(); });
+    QVERIFY(runner.PrepareTimed({u"1"_s, u"1"_s, u"9"_s, u"1440"_s, u"1"_s}, QString::fromLatin1(demo::zgold), m_host,
+                                {clock.now(), false, clock.clocks()}));
+    QTRY_COMPARE(m_node.recordedRequests().size(), 1);
+    QVERIFY(!runner.Run({u"1"_s, u"1"_s, u"5"_s, u"1440"_s, u"1"_s}, QString::fromLatin1(demo::zgold), m_host));
+    QCOMPARE(m_host.journal, QStringList{RefusedRunLine()});
+    QVERIFY(!runner.GiveUpTimed());
+
+    const std::optional<PlacementCounts> counts =
+        runner.Run({}, QString::fromLatin1(demo::zgold), m_host, RunKind::Timed);
+    QVERIFY(counts);
+    QCOMPARE(counts->succeeded, 1);
+    QCOMPARE(recordedPrices(), QList<int>{9});
+    QCOMPARE(logLines().size(), 2);
+}
+
+// Whatever would stop the run before its first order, or leave it unsent, prepares nothing: the
+// run at the moment goes as it would have, and says why there.
+void TestPlacementRun::preparationDeclinedSendsNothing_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("times");
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("quantity not a whole number") << u"1q"_s << u"3"_s << QString();
+    QTest::newRow("times 0") << u"1"_s << u"0"_s << QString();
+    QTest::newRow("no secret phrase") << u"1"_s << u"3"_s << u"no phrase"_s;
+    QTest::newRow("log held by another program") << u"1"_s << u"3"_s << u"log held"_s;
+    QTest::newRow("a run under way") << u"1"_s << u"3"_s << u"running"_s;
+}
+
+void TestPlacementRun::preparationDeclinedSendsNothing()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, times);
+    QFETCH(QString, obstacle);
+    SteppedClock clock(true);
+    PlacementRunner runner(*m_data, NxtThreadRoutines(), [this] { return m_localNow(); });
+    TDataNxt other(m_logDir->path());
+    if (obstacle == u"no phrase"_s)
+        m_data->SecretPhrase.clear();
+    if (obstacle == u"log held"_s)
+        other.InsLog(u"held"_s);
+    const auto prepare = [&] {
+        return runner.PrepareTimed({quantity, u"1"_s, u"9"_s, u"1440"_s, times}, QString::fromLatin1(demo::zgold),
+                                   m_host, {clock.now(), false, clock.clocks()});
+    };
+    bool prepared = true;
+    if (obstacle == u"running"_s) {
+        m_host.onHandOver = [&] { prepared = prepare(); };
+        runner.Run({u"1"_s, u"1"_s, u"5"_s, u"1440"_s, u"1"_s}, QString::fromLatin1(demo::zgold), m_host);
+        m_node.clearRecord();
+    } else {
+        prepared = prepare();
+    }
+    QVERIFY(!prepared);
+    QTest::qWait(50);
+    QVERIFY(m_node.recordedRequests().isEmpty());
+    QVERIFY(runner.GiveUpTimed());
 }
 
 QTEST_GUILESS_MAIN(TestPlacementRun)

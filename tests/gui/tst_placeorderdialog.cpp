@@ -8,6 +8,7 @@
 #include "widgets/stringgrid.h"
 
 #include "demoids.h"
+#include "tcprelay.h"
 #include "testnodeprocess.h"
 #include "testprogram.h"
 
@@ -44,6 +45,8 @@ private slots:
     void readingFailureShowsTheErrorAndArmsNothing();
     void failedOrderIsNamedInTheJournal();
     void logHeldByAnotherProgramPlacesNothing();
+    void aimedTimedRunSaysHowEarlyItsOrderLeft();
+    void closingInTheLastSecondCallsTheOrderBack();
 
 private:
     template <typename Widget = QWidget>
@@ -64,6 +67,7 @@ private:
     std::chrono::nanoseconds skipped() const { return std::chrono::nanoseconds(m_skipped.load()); }
     // How far the test moved the monotonic clock ahead, in nanoseconds; the firing thread moves it too.
     std::atomic<qint64> m_skipped{0};
+    std::atomic<bool> m_realSleeps{false}; // the firing thread sleeps in real time, not moving the clock
 };
 
 void TestPlaceOrderDialog::initTestCase()
@@ -94,7 +98,12 @@ void TestPlaceOrderDialog::init()
     clocks.monotonic = [this] { return MonotonicNow() + skipped(); };
     clocks.hold = [this](std::chrono::nanoseconds span) { m_skipped += span.count(); };
     // The firing thread's sleep moves the clock on to the time it sleeps until, as a hold does.
+    m_realSleeps = false;
     clocks.sleepUntil = [this](std::chrono::nanoseconds at) {
+        if (m_realSleeps) {
+            SleepUntil(at - skipped());
+            return;
+        }
         const std::chrono::nanoseconds late = at - (MonotonicNow() + skipped());
         if (late > 0ns)
             m_skipped += late.count();
@@ -164,6 +173,11 @@ void TestPlaceOrderDialog::opensWithItsInitialContentForTheSelectedAsset()
             QCOMPARE(control<QLineEdit>(name)->text(), text);
         QCOMPARE(control<QCheckBox>(u"chkOrder"_s)->text(), u"place an ask order"_s);
         QVERIFY(!control<QCheckBox>(u"chkOrder"_s)->isChecked());
+        auto *aim = control<QCheckBox>(u"chkAimArrival"_s);
+        QCOMPARE(aim->text(), u"Aim for arrival at the node"_s);
+        QVERIFY(!aim->isChecked());
+        QVERIFY2(aim->toolTip().contains(u"half the round trip"_s) && aim->toolTip().contains(u"before the moment"_s),
+                 qPrintable(aim->toolTip()));
         QVERIFY(control<QLineEdit>(u"edtGMT"_s)->text().contains(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d$"_s)));
         QVERIFY(!control<QLineEdit>(u"edtGMT"_s)->inputMask().isEmpty());
         QCOMPARE(control<QLabel>(u"lblGMT"_s)->text(), u"now(GMT)"_s);
@@ -389,6 +403,72 @@ void TestPlaceOrderDialog::logHeldByAnotherProgramPlacesNothing()
     QFile five(QDir(m_app->logDir.path()).filePath(u"5.log"_s));
     QVERIFY(five.open(QIODevice::ReadOnly));
     QVERIFY(five.readAll().endsWith(" 2 succeed trans 0 failed\r\n"));
+}
+
+// Ticked, the box has the first order measure the round trip on its early connection, over a
+// relay that delays each direction by 40 ms, and leave half of it early; the journal says so.
+void TestPlaceOrderDialog::aimedTimedRunSaysHowEarlyItsOrderLeft()
+{
+    TcpRelay relay(m_node.port(), 40ms);
+    m_app->program.DataNxt().NxtNode = relay.baseUrl();
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    const QString moment = QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s);
+    if (moment < u"00:01:00"_s)
+        QSKIP("the moment would fall on the next day");
+    QStringList memo;
+    QVERIFY(runDialog([&] {
+        typeOrder(u"5"_s, u"1"_s);
+        type(u"edtGMT"_s, moment);
+        setPreciseTime(false);
+        auto *aim = control<QCheckBox>(u"chkAimArrival"_s);
+        QTest::mouseClick(aim, Qt::LeftButton, {}, QPoint(8, aim->height() / 2));
+        QVERIFY(aim->isChecked());
+        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
+        // Half a second before the moment: the next tick makes the order's connection.
+        const std::chrono::nanoseconds toGo =
+            std::chrono::milliseconds(MillisecondsBetween(dialog.CountDown().dGMT, dialog.CountDown().dRunGMT));
+        m_skipped += (toGo - 500ms).count();
+        QTRY_COMPARE(dialog.CountDown().nTimerStep, 3);
+        memo = memoLines();
+        QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+    }));
+    QCOMPARE(memo.size(), 4);
+    QCOMPARE(memo[1], u"step 3 begin: place orders"_s);
+    QVERIFY2(memo[2].startsWith(u"order 1 aimed for arrival: sent "_s), qPrintable(memo[2]));
+    QCOMPARE(memo[3], u"step 3 finished times=1"_s);
+    QCOMPARE(m_node.recordedApiRequests(u"placeBidOrder"_s).size(), 1);
+    QCOMPARE(relay.connections(), 1);
+    QCOMPARE(logLines().size(), 2);
+}
+
+// Cancel pressed in the second before the moment, after the order's connection was made: the
+// order is called back, nothing reaches the node, the dialog closes at once.
+void TestPlaceOrderDialog::closingInTheLastSecondCallsTheOrderBack()
+{
+    TcpRelay relay(m_node.port());
+    m_app->program.DataNxt().NxtNode = relay.baseUrl();
+    m_realSleeps = true;
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    const QString moment = QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s);
+    if (moment < u"00:01:00"_s)
+        QSKIP("the moment would fall on the next day");
+    QVERIFY(runDialog([&] {
+        typeOrder(u"5"_s, u"1"_s);
+        type(u"edtGMT"_s, moment);
+        setPreciseTime(false);
+        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
+        const std::chrono::nanoseconds toGo =
+            std::chrono::milliseconds(MillisecondsBetween(dialog.CountDown().dGMT, dialog.CountDown().dRunGMT));
+        m_skipped += (toGo - 800ms).count();
+        QTRY_COMPARE(relay.connections(), 1);
+        QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    }));
+    QTest::qWait(1200); // past the moment
+    QCOMPARE(relay.bytesToTarget(), 0);
+    QVERIFY(m_node.recordedApiRequests(u"placeBidOrder"_s).isEmpty());
+    QCOMPARE(memoLines(), QStringList{u"Memo1"_s});
+    QVERIFY(logLines().isEmpty());
 }
 
 QTEST_MAIN(TestPlaceOrderDialog)
