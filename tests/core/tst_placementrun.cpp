@@ -85,6 +85,9 @@ private:
 
     // Points the run at a loopback server that answers every order with body (status 200).
     void answerWith(const QByteArray &body);
+    // Prepares a timed run of asks for ZGOLD from price 9, times as given, its first order due a
+    // second after clock's time now; returns that moment.
+    std::chrono::nanoseconds prepareTimed(PlacementRunner &runner, SteppedClock &clock, const QString &times);
 
     TestNodeProcess m_node{{u"demo"_s, false, 0, true, {}, {}, {}}};
     std::unique_ptr<CannedServer> m_canned;
@@ -515,6 +518,19 @@ void TestPlacementRun::logThatCannotBeOpenedPlacesNothing()
         QCOMPARE(logLines(), QStringList{u"1 {\"transaction\":\"1\"}"_s});
 }
 
+std::chrono::nanoseconds TestPlacementRun::prepareTimed(PlacementRunner &runner, SteppedClock &clock,
+                                                       const QString &times)
+{
+    const std::chrono::nanoseconds moment = clock.now() + 1s;
+    const bool prepared = runner.PrepareTimed({u"1"_s, u"1"_s, u"9"_s, u"1440"_s, times},
+                                              QString::fromLatin1(demo::zgold), m_host, {moment, false, clock.clocks()});
+    [&] {
+        QVERIFY(prepared);
+        QTRY_VERIFY(clock.sleeping()); // connected, held for the moment
+    }();
+    return moment;
+}
+
 // The first order is prepared a second before its moment with the fields and the kind as they
 // are then, and goes out when the clock reaches the moment; the run at the moment, given other
 // fields, takes that order as its first and goes on from its price; the log and the journal are
@@ -523,10 +539,7 @@ void TestPlacementRun::timedRunTakesItsPreparedFirstOrder()
 {
     SteppedClock clock;
     PlacementRunner runner(*m_data, NxtThreadRoutines(), [this] { return m_localNow(); });
-    const std::chrono::nanoseconds moment = clock.now() + 1s;
-    QVERIFY(runner.PrepareTimed({u"1"_s, u"1"_s, u"9"_s, u"1440"_s, u"3"_s}, QString::fromLatin1(demo::zgold), m_host,
-                                {moment, false, clock.clocks()}));
-    QTRY_VERIFY(clock.sleeping());
+    const std::chrono::nanoseconds moment = prepareTimed(runner, clock, u"3"_s);
     QVERIFY(m_node.recordedRequests().isEmpty());
     QVERIFY(QFile::exists(QDir(m_logDir->path()).filePath(u"0.log"_s))); // claimed before the first order
 
@@ -557,10 +570,7 @@ void TestPlacementRun::runAtOnceCallsAPreparedOrderBack()
 {
     SteppedClock clock;
     PlacementRunner runner(*m_data, NxtThreadRoutines(), [this] { return m_localNow(); });
-    const std::chrono::nanoseconds moment = clock.now() + 1s;
-    QVERIFY(runner.PrepareTimed({u"1"_s, u"1"_s, u"9"_s, u"1440"_s, u"3"_s}, QString::fromLatin1(demo::zgold), m_host,
-                                {moment, false, clock.clocks()}));
-    QTRY_VERIFY(clock.sleeping());
+    const std::chrono::nanoseconds moment = prepareTimed(runner, clock, u"3"_s);
     const std::optional<PlacementCounts> counts =
         runner.Run({u"1"_s, u"1"_s, u"5"_s, u"1440"_s, u"1"_s}, QString::fromLatin1(demo::zgold), m_host);
     QVERIFY(counts);

@@ -61,6 +61,13 @@ private:
     QStringList logLines() const;
     void typeOrder(const QString &price, const QString &times) const;
     void setPreciseTime(bool checked) const;
+    // 30 s after the clock's time now, "hh:mm:ss": within a minute of the node's reading, so the
+    // fine count-down starts at once. Empty when it would fall on the next day.
+    static QString momentIn30s();
+    // One bid at price 5 for moment, on the single Date reading, aimed for arrival or not: cmdGMT.
+    void armTimedBid(const QString &moment, bool aim) const;
+    // Moves the test's clock on to that long before the count-down's moment.
+    void skipToBeforeTheMoment(std::chrono::milliseconds before);
 
     TestNodeProcess m_node{{u"demo"_s, true, 0, true, {}, {}, {}}};
     std::unique_ptr<TestProgram> m_app;
@@ -146,6 +153,31 @@ void TestPlaceOrderDialog::typeOrder(const QString &price, const QString &times)
     type(u"edtPrice"_s, price);
     type(u"edtfee"_s, u"1"_s);
     type(u"edtTimes"_s, times);
+}
+
+QString TestPlaceOrderDialog::momentIn30s()
+{
+    const QString moment = QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s);
+    return moment < u"00:01:00"_s ? QString() : moment;
+}
+
+void TestPlaceOrderDialog::armTimedBid(const QString &moment, bool aim) const
+{
+    typeOrder(u"5"_s, u"1"_s);
+    type(u"edtGMT"_s, moment);
+    setPreciseTime(false); // the single Date reading
+    auto *box = control<QCheckBox>(u"chkAimArrival"_s);
+    if (box->isChecked() != aim)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QCOMPARE(box->isChecked(), aim);
+    QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
+}
+
+void TestPlaceOrderDialog::skipToBeforeTheMoment(std::chrono::milliseconds before)
+{
+    const OrderCountDown &countDown = m_app->program.PlaceOrderFrm().CountDown();
+    const std::chrono::milliseconds toGo(MillisecondsBetween(countDown.dGMT, countDown.dRunGMT));
+    m_skipped += std::chrono::nanoseconds(toGo - before).count();
 }
 
 QStringList TestPlaceOrderDialog::logLines() const
@@ -261,17 +293,13 @@ void TestPlaceOrderDialog::okDuringARunIsRefused()
 void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
 {
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
-    // 30 s after the clock's time now: within a minute of the node's reading, so the fine
-    // count-down starts at once. The test's monotonic clock then jumps 40 s ahead.
-    const QString moment = QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s);
-    if (moment < u"00:01:00"_s)
+    // The test's monotonic clock jumps 40 s ahead, past the moment.
+    const QString moment = momentIn30s();
+    if (moment.isEmpty())
         QSKIP("the moment would fall on the next day");
     QStringList memo;
     QVERIFY(runDialog([&] {
-        typeOrder(u"5"_s, u"1"_s);
-        type(u"edtGMT"_s, moment);
-        setPreciseTime(false); // the single Date reading
-        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
+        armTimedBid(moment, false);
         QVERIFY(dialog.findChild<QTimer *>(u"Timer1"_s)->isActive());
         QCOMPARE(dialog.CountDown().nTimerStep, 2);
         QVERIFY(dialog.windowTitle().startsWith(dialog.CountDown().sLastGMT + u' '));
@@ -412,22 +440,13 @@ void TestPlaceOrderDialog::aimedTimedRunSaysHowEarlyItsOrderLeft()
     TcpRelay relay(m_node.port(), 40ms);
     m_app->program.DataNxt().NxtNode = relay.baseUrl();
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
-    const QString moment = QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s);
-    if (moment < u"00:01:00"_s)
+    const QString moment = momentIn30s();
+    if (moment.isEmpty())
         QSKIP("the moment would fall on the next day");
     QStringList memo;
     QVERIFY(runDialog([&] {
-        typeOrder(u"5"_s, u"1"_s);
-        type(u"edtGMT"_s, moment);
-        setPreciseTime(false);
-        auto *aim = control<QCheckBox>(u"chkAimArrival"_s);
-        QTest::mouseClick(aim, Qt::LeftButton, {}, QPoint(8, aim->height() / 2));
-        QVERIFY(aim->isChecked());
-        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
-        // Half a second before the moment: the next tick makes the order's connection.
-        const std::chrono::nanoseconds toGo =
-            std::chrono::milliseconds(MillisecondsBetween(dialog.CountDown().dGMT, dialog.CountDown().dRunGMT));
-        m_skipped += (toGo - 500ms).count();
+        armTimedBid(moment, true);
+        skipToBeforeTheMoment(500ms); // the next tick makes the order's connection
         QTRY_COMPARE(dialog.CountDown().nTimerStep, 3);
         memo = memoLines();
         QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
@@ -449,17 +468,12 @@ void TestPlaceOrderDialog::closingInTheLastSecondCallsTheOrderBack()
     m_app->program.DataNxt().NxtNode = relay.baseUrl();
     m_realSleeps = true;
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
-    const QString moment = QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s);
-    if (moment < u"00:01:00"_s)
+    const QString moment = momentIn30s();
+    if (moment.isEmpty())
         QSKIP("the moment would fall on the next day");
     QVERIFY(runDialog([&] {
-        typeOrder(u"5"_s, u"1"_s);
-        type(u"edtGMT"_s, moment);
-        setPreciseTime(false);
-        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
-        const std::chrono::nanoseconds toGo =
-            std::chrono::milliseconds(MillisecondsBetween(dialog.CountDown().dGMT, dialog.CountDown().dRunGMT));
-        m_skipped += (toGo - 800ms).count();
+        armTimedBid(moment, false);
+        skipToBeforeTheMoment(800ms);
         QTRY_COMPARE(relay.connections(), 1);
         QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
