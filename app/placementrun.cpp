@@ -110,8 +110,8 @@ bool PlacementRunner::PrepareTimed(const PlacementFieldTexts &fields, const QStr
         return false;
     }
     m_routines.SetNodeURL(m_data.NxtNode);
-    timed.side = host.AskChecked() ? OrderSide::Ask : OrderSide::Bid;
-    timed.first = m_routines.PlaceAt(timed.side, timed.order, plan);
+    const OrderSide side = host.AskChecked() ? OrderSide::Ask : OrderSide::Bid;
+    timed.first = m_routines.PlaceAt(side, timed.order, plan);
     if (!timed.first)
         return false;
     m_timed = std::move(timed);
@@ -146,6 +146,7 @@ std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &f
     PlacementCounts counts;
     const TDateTime cutOff = CutOffOf(m_localNow());
     std::optional<TimedRun> timed = std::exchange(m_timed, std::nullopt);
+    m_lastFiring.reset();
     qint32 times = 0;
     OrderArgs order = timed ? timed->order : ReadOrder(fields, assetid, times);
     if (timed)

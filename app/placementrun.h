@@ -116,7 +116,6 @@ private:
     {
         OrderArgs order;
         qint32 times = 0;
-        OrderSide side = OrderSide::Bid;
         std::unique_ptr<TimedOrder> first;
     };
 

@@ -1,18 +1,27 @@
 // Firing error of the timed placement. Each run reads network time from the simulated node, sets
-// the moment 3 s (10 s when paused) after the reading, and counts down; the error is the arrival
-// of its placement at the node minus (the arrival of the reading + the set distance). The drift-
-// free count-down and one that advances by the nominal interval run side by side as two
-// processes. Sets: idle, both cores kept busy by two spinning processes, and paused (SIGSTOP and
-// SIGCONT both processes for 0.5 s three times during a 10 s count-down). A fourth set, resync,
-// reads network time to the millisecond and sets the moment 62 s after that reading, so the
-// count-down reads it again (a few seconds of timed requests) when 60 s or less remain; it runs
-// the drift-free count-down alone, 5 runs. Placements reach the node through a relay that stamps
-// their arrival on the steady clock the processes share.
+// the moment 3 s (10 s when paused) after the reading, and counts down; a second before the
+// moment the first order's connection is made, and a thread of its own sends the order at the
+// moment. The error is the arrival of the order at the node minus (the arrival of the reading +
+// the set distance). The drift-free count-down and one that advances by the nominal interval run
+// side by side as two processes. Sets: idle, both cores kept busy by two spinning processes, and
+// paused (SIGSTOP and SIGCONT both processes for 0.5 s three times during a 10 s count-down). A
+// fourth set, resync, reads network time to the millisecond and sets the moment 62 s after that
+// reading, so the count-down reads it again (a few seconds of timed requests) when 60 s or less
+// remain; it runs the drift-free count-down alone, 5 runs. Then the drift-free count-down alone
+// in three sets more: remote, its orders through a TCP relay that delays each direction by 40 ms
+// (the order leaves at the moment, so it arrives about 40 ms after it); remote_aimed, the same
+// aimed for arrival (it leaves half the round trip measured on its connection early); tls, over
+// https. Orders reach the node through a relay that stamps their arrival on the steady clock the
+// processes share: an https one for the tls set, with a throw-away certificate the count-down
+// trusts.
 #include "demoids.h"
+#include "tcprelay.h"
+#include "testcertificates.h"
 #include "testnodeprocess.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <httplib.h>
@@ -33,12 +42,17 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Forwards every request to the node; stamps the arrival of each placeAskOrder by its deadline.
+// Over https with a certificate and key (PEM files).
 class StampingRelay
 {
 public:
-    explicit StampingRelay(int nodePort) : m_nodePort(nodePort)
+    explicit StampingRelay(int nodePort, const QString &certificate = {}, const QString &key = {})
+        : m_nodePort(nodePort),
+          m_server(certificate.isEmpty() ? std::make_unique<httplib::Server>()
+                                         : std::make_unique<httplib::SSLServer>(qPrintable(certificate), qPrintable(key))),
+          m_https(!certificate.isEmpty())
     {
-        m_server.Get("/nxt", [this](const httplib::Request &request, httplib::Response &response) {
+        m_server->Get("/nxt", [this](const httplib::Request &request, httplib::Response &response) {
             const auto arrival = Clock::now();
             if (request.get_param_value("requestType") == "placeAskOrder") {
                 const std::lock_guard lock(m_mutex);
@@ -52,15 +66,16 @@ public:
                 response.status = 502;
             }
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
     }
     ~StampingRelay()
     {
-        m_server.stop();
+        m_server->stop();
         m_thread.join();
     }
-    QString baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(m_port); }
+    int port() const { return m_port; }
+    QString baseUrl() const { return (m_https ? u"https://127.0.0.1:%1"_s : u"http://127.0.0.1:%1"_s).arg(m_port); }
     std::optional<Clock::time_point> arrival(int tag)
     {
         const std::lock_guard lock(m_mutex);
@@ -71,11 +86,15 @@ public:
 private:
     int m_nodePort;
     int m_port = 0;
-    httplib::Server m_server;
+    std::unique_ptr<httplib::Server> m_server;
+    bool m_https;
     std::thread m_thread;
     std::mutex m_mutex;
     std::map<int, Clock::time_point> m_arrivals;
 };
+
+// Where a set's orders go.
+enum class Road { Local, Remote, Tls };
 
 struct SetOfRuns
 {
@@ -83,8 +102,11 @@ struct SetOfRuns
     int seconds;
     bool busy;
     bool paused;
-    bool precise = false; // the reading to the millisecond, which also resynchronises; no nominal process
+    bool precise = false; // the reading to the millisecond, which also resynchronises
     int runs = 0;         // 0: the bench's number of runs; else at most this many
+    bool nominal = true;  // the nominal count-down beside the drift-free one
+    Road road = Road::Local;
+    bool aim = false;     // aimed for arrival
 };
 
 double percentile(std::vector<double> values, double fraction)
@@ -129,14 +151,35 @@ int main(int argc, char **argv)
         return 1;
     }
     StampingRelay relay(node.port());
+    TcpRelay remote(quint16(relay.port()), std::chrono::milliseconds(40));
+    QTemporaryDir certificateDir;
+    const QString certificatePath = certificateDir.filePath(u"relay.pem"_s);
+    const QString keyPath = certificateDir.filePath(u"relay.key"_s);
+    if (!remote.isListening() || !TestCertificate::Make({}).writeFiles(certificatePath, keyPath)) {
+        std::fprintf(stderr, "bench_firing: no delaying relay or no certificate for the https relay\n");
+        return 1;
+    }
+    StampingRelay tlsRelay(node.port(), certificatePath, keyPath);
+    const auto orderUrl = [&](Road road) {
+        return road == Road::Remote ? remote.baseUrl() : road == Road::Tls ? tlsRelay.baseUrl() : relay.baseUrl();
+    };
+    const auto arrival = [&](Road road, int tag) { return road == Road::Tls ? tlsRelay.arrival(tag) : relay.arrival(tag); };
 
     const std::vector<SetOfRuns> sets{{"idle", 3, false, false},
                                       {"busy", 3, true, false},
                                       {"paused", 10, false, true},
-                                      {"resync", 62, false, false, true, 5}};
+                                      {"resync", 62, false, false, true, 5, false},
+                                      {"remote", 3, false, false, false, 0, false, Road::Remote},
+                                      {"remote_aimed", 3, false, false, false, 0, false, Road::Remote, true},
+                                      {"tls", 3, false, false, false, 0, false, Road::Tls}};
+    // ZENTRAVO_FIRING_SETS=name,... runs those sets alone.
+    const QStringList only = qEnvironmentVariable("ZENTRAVO_FIRING_SETS").split(u',', Qt::SkipEmptyParts);
+    const auto chosen = [&only](const SetOfRuns &set) { return only.isEmpty() || only.contains(QLatin1StringView(set.name)); };
     std::map<std::string, std::vector<double>> errors; // "idle", "idle_nominal", ...
     int tag = 100;
     for (const SetOfRuns &set : sets) {
+        if (!chosen(set))
+            continue;
         std::vector<std::unique_ptr<QProcess>> spinners;
         if (set.busy) {
             for (int i = 0; i < 2; ++i) {
@@ -146,12 +189,12 @@ int main(int argc, char **argv)
             }
         }
         const int setRuns = set.runs > 0 ? std::min(set.runs, runs) : runs;
-        const int kinds = set.precise ? 1 : 2; // the drift-free count-down, then the nominal one
+        const int kinds = set.nominal ? 2 : 1; // the drift-free count-down, then the nominal one
         for (int run = 0; run < setRuns; ++run) {
             const int tags[2] = {tag++, tag++};
             std::unique_ptr<QProcess> children[2];
             for (int k = 0; k < kinds; ++k) {
-                QStringList arguments{u"--time-url"_s, node.baseUrl(), u"--node"_s, relay.baseUrl(),
+                QStringList arguments{u"--time-url"_s, node.baseUrl(), u"--node"_s, orderUrl(set.road),
                                       u"--seconds"_s, QString::number(set.seconds), u"--asset"_s,
                                       QString::fromLatin1(demo::zgold), u"--phrase"_s,
                                       QString::fromLatin1(demo::alicePhrase), u"--tag"_s, QString::number(tags[k])};
@@ -159,6 +202,10 @@ int main(int argc, char **argv)
                     arguments << u"--nominal"_s;
                 if (set.precise)
                     arguments << u"--precise"_s;
+                if (set.aim)
+                    arguments << u"--aim"_s;
+                if (set.road == Road::Tls)
+                    arguments << u"--trusted"_s << certificatePath;
                 children[k] = std::make_unique<QProcess>();
                 children[k]->start(QStringLiteral(ZENTRAVO_FIRING_COUNTDOWN_PATH), arguments);
                 children[k]->waitForStarted();
@@ -195,19 +242,19 @@ int main(int argc, char **argv)
                     else if (line.startsWith("run_ns: "))
                         runNs = line.mid(8).toLongLong();
                 }
-                const auto arrival = relay.arrival(tags[k]);
-                if (momentNs < 0 || !arrival) {
+                const auto arrived = arrival(set.road, tags[k]);
+                if (momentNs < 0 || !arrived) {
                     std::fprintf(stderr, "bench_firing: %s run %d %s gave no placement: %s\n", set.name, run,
                                  k ? "nominal" : "drift-free", child.readAllStandardError().constData());
                     continue;
                 }
                 // The arrival of the first reading + the set distance.
                 const auto ideal = Clock::time_point(std::chrono::nanoseconds(momentNs));
-                const double errorMs = std::chrono::duration<double, std::milli>(*arrival - ideal).count();
+                const double errorMs = std::chrono::duration<double, std::milli>(*arrived - ideal).count();
                 errors[std::string(set.name) + (k ? "_nominal" : "")].push_back(errorMs);
-                if (runNs >= 0) // from the start of the run to the placement's arrival
+                if (runNs >= 0) // from the order leaving (or the run's start) to its arrival
                     errors[std::string(set.name) + (k ? "_nominal" : "") + "_latency"].push_back(
-                        std::chrono::duration<double, std::milli>(*arrival - Clock::time_point(std::chrono::nanoseconds(runNs))).count());
+                        std::chrono::duration<double, std::milli>(*arrived - Clock::time_point(std::chrono::nanoseconds(runNs))).count());
             }
             if (retry)
                 --run; // the moment fell on the next day: the run is made again
@@ -219,10 +266,13 @@ int main(int argc, char **argv)
     }
 
     std::printf("runs_per_set: %d\n", runs);
-    std::printf("resync_runs: %d\n", std::min(runs, sets.back().runs));
-    for (const char *name : {"idle", "busy", "paused", "resync"}) {
+    std::printf("resync_runs: %d\n", std::min(runs, sets[3].runs));
+    for (const SetOfRuns &set : sets) {
+        if (!chosen(set))
+            continue;
+        const char *name = set.name;
         for (const char *kind : {"", "_nominal"}) {
-            if (std::string(name) == "resync" && *kind)
+            if (!set.nominal && *kind)
                 continue;
             const std::vector<double> &set = errors[std::string(name) + kind];
             const std::string prefix = std::string(name) + kind;

@@ -229,7 +229,7 @@ QString TNXTThread::HTTPGetHeld(const QString &url, const BeforeSend &beforeSend
 
 std::chrono::microseconds TNXTThread::Ping()
 {
-    return PreparedHTTP(fserverurl + u"/nxt?requestType"_s).Ping(fserverurl);
+    return PreparedHTTP(fserverurl).Ping(fserverurl);
 }
 
 QString TNXTThread::GetLastError() const
