@@ -107,7 +107,7 @@ void TestFiring::sentAtTheMomentOnTheConnectionMadeBefore()
 
     QTRY_VERIFY(m_clock.sleeping());
     QTest::qWait(50); // what the client sent has crossed the relay
-    QCOMPARE(m_relay->connections(), 1);
+    QTRY_COMPARE(m_relay->connections(), 1);
     const qint64 handshake = m_relay->bytesToTarget();
     QCOMPARE(handshake > 0, https); // a TLS handshake, and nothing more: no request yet
     m_clock.moveTo(moment - 1ms);
@@ -142,6 +142,7 @@ void TestFiring::lostEarlyConnectionSendsOnANewOne()
     const nanoseconds moment = m_clock.now() + 1s;
     const std::unique_ptr<TimedOrder> order = fire(m_relay->baseUrl(), moment);
     QTRY_VERIFY(m_clock.sleeping());
+    QTRY_COMPARE(m_relay->connections(), 1); // the relay holds the connection
     m_relay->closeAll();
     QTest::qWait(20); // the close reaches the client
     m_clock.moveTo(moment);

@@ -195,14 +195,15 @@ struct TcpRelay::State
                 ::close(client);
                 continue;
             }
-            ++connections;
             auto link = std::make_unique<Link>();
             link->client = client;
             link->target = target;
-            link->up = std::make_unique<Pump>(client, target, delay, toTarget);
-            link->down = std::make_unique<Pump>(target, client, delay, fromTarget);
             const std::lock_guard lock(mutex);
             links.remove_if([](const std::unique_ptr<Link> &old) { return old->Done(); });
+            // Counted once closeAll() reaches it, and before a byte of it is forwarded.
+            ++connections;
+            link->up = std::make_unique<Pump>(client, target, delay, toTarget);
+            link->down = std::make_unique<Pump>(target, client, delay, fromTarget);
             links.push_back(std::move(link));
         }
     }
