@@ -7,6 +7,7 @@
 #include "node/redaction.h"
 #include "widgets/qtseams.h"
 #include "views/idcolumn.h"
+#include "widgets/flowlayout.h"
 #include "widgets/memo.h"
 #include "widgets/stringgrid.h"
 #include "widgets/tahoma.h"
@@ -15,8 +16,10 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -31,6 +34,7 @@ struct TForm1::ToolButtonDef
     QString caption;
     QString hint;
     int picture; // index into the data module's ImageList1
+    QKeySequence shortcut;
     void (TForm1::*handler)();
     // A handler that shows a modal dialog runs after the press has returned: a press through the
     // accessibility bus (a screen reader, a UI test tool) runs the handler inside its own call, and
@@ -61,12 +65,18 @@ struct TForm1::GridDef
 const std::vector<TForm1::ToolButtonDef> &TForm1::ToolButtons()
 {
     static const std::vector<ToolButtonDef> buttons{
-        {&TForm1::btnTelReser, u"btnTelReser"_s, u"Issue Asset"_s, u"开手牌"_s, 0, &TForm1::btnTelReserClick, true},
-        {&TForm1::ToolButton10, u"ToolButton10"_s, u"Place Order"_s, {}, 4, &TForm1::ToolButton10Click, true},
-        {&TForm1::ToolButton5, u"ToolButton5"_s, u"Answer-Transfer"_s, {}, 3, &TForm1::ToolButton5Click, true},
-        {&TForm1::btnArrange, u"btnArrange"_s, u"Setting"_s, {}, 1, &TForm1::btnArrangeClick, true},
-        {&TForm1::ToolButton12, u"ToolButton12"_s, u"Help"_s, {}, 2, &TForm1::ToolButton12Click, false},
-        {&TForm1::ToolButton4, u"ToolButton4"_s, u"Exit"_s, {}, 11, &TForm1::ToolButton4Click, false},
+        {&TForm1::btnTelReser, u"btnTelReser"_s, u"Issue Asset"_s, u"开手牌"_s, 0, QKeySequence(u"Ctrl+I"_s),
+         &TForm1::btnTelReserClick, true},
+        {&TForm1::ToolButton10, u"ToolButton10"_s, u"Place Order"_s, {}, 4, QKeySequence(u"Ctrl+P"_s),
+         &TForm1::ToolButton10Click, true},
+        {&TForm1::ToolButton5, u"ToolButton5"_s, u"Answer-Transfer"_s, {}, 3, QKeySequence(u"Ctrl+T"_s),
+         &TForm1::ToolButton5Click, true},
+        {&TForm1::btnArrange, u"btnArrange"_s, u"Setting"_s, {}, 1, QKeySequence(u"Ctrl+S"_s),
+         &TForm1::btnArrangeClick, true},
+        {&TForm1::ToolButton12, u"ToolButton12"_s, u"Help"_s, {}, 2, QKeySequence(u"Ctrl+H"_s),
+         &TForm1::ToolButton12Click, false},
+        {&TForm1::ToolButton4, u"ToolButton4"_s, u"Exit"_s, {}, 11, QKeySequence(u"Ctrl+Q"_s),
+         &TForm1::ToolButton4Click, false},
     };
     return buttons;
 }
@@ -260,7 +270,14 @@ void TForm1::CreateToolBar()
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(def.name);
         button->setText(def.caption);
-        button->setToolTip(def.hint);
+        // The shortcut belongs to the window, not to the button: a button the tool bar has moved
+        // into its overflow menu is hidden, and a hidden button's own shortcut would not fire.
+        const QString keys = def.shortcut.toString(QKeySequence::NativeText);
+        button->setToolTip((def.hint.isEmpty() ? def.caption : def.hint) + u" ("_s + keys + u')');
+        button->setAccessibleDescription(keys);
+        auto *shortcut = new QShortcut(def.shortcut, this);
+        shortcut->setObjectName(def.name + u"Shortcut"_s);
+        connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(32, 32));
         button->setFixedSize(88, 52);
@@ -311,10 +328,11 @@ void TForm1::ConnectGridFocus()
     OnEvent(sGridBid, &TStringGrid::Exit, this, &TForm1::sGridBidExit, m_errors);
 }
 
+// The commands wrap onto a second line in a window too narrow for them all, so no caption and
+// no count in lbl1 is ever cut short.
 QWidget *TForm1::CreateCommandRow()
 {
     auto *row = new QWidget(this);
-    row->setFixedHeight(38);
     lbl1 = new QLabel(u"lbl1"_s, row);
     lbl1->setObjectName(u"lbl1"_s);
     lbl1->setMinimumWidth(60);
@@ -325,12 +343,11 @@ QWidget *TForm1::CreateCommandRow()
     Label2 = new QLabel(u"Bid Oders"_s, row);
     Label2->setObjectName(u"Label2"_s);
 
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(6, 0, 6, 0);
+    auto *layout = new FlowLayout(row);
+    layout->setContentsMargins(6, 8, 6, 9); // one line is 38 pixels high
     for (QWidget *control : std::initializer_list<QWidget *>{btnAssetIds, cmdTrade, cmdTrans, lbl1, cmdOpenfile,
                                                              Button1, chkTradeAccount, Label1, Label2})
         layout->addWidget(control);
-    layout->addStretch(1);
     return row;
 }
 
@@ -356,12 +373,16 @@ QWidget *NewTabSheet(const QString &name)
 
 } // namespace
 
-// The asset grid on the left, the ask book near the top and the bid book in the lower half on the right.
+// The asset grid on the left, the ask book near the top and the bid book in the lower half on the
+// right. The books keep their designed size where the window has room; a book whose ids need more
+// width takes it from the asset grid, and a window too low for both books makes them lower.
 QWidget *TForm1::CreateTabSheet1()
 {
     QWidget *sheet = NewTabSheet(u"TabSheet1"_s);
-    sGridAsk->setFixedSize(485, 228);
-    sGridBid->setFixedSize(485, 266);
+    sGridAsk->SetDesignedSize(QSize(485, 228));
+    sGridBid->SetDesignedSize(QSize(485, 266));
+    for (TStringGrid *book : {sGridAsk, sGridBid})
+        book->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto *orderBooks = new QVBoxLayout;
     orderBooks->addLayout(ButtonRow(btnGetAsk, cmdCancelAskOrder));
