@@ -108,6 +108,7 @@ private slots:
     void commandSurvivesFault_data();
     void commandSurvivesFault();
     void nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut();
+    void tricklingNodeEndsTheCommandAtTheWholeRequestLimit();
     void closeAskedForDuringAWaitClosesAfterTheCommand();
     void secretPhraseOnlyInTheRequest();
     void typedTextReachesTheNodeAsTyped_data();
@@ -453,6 +454,28 @@ void TestFaultMatrix::nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut()
         QVERIFY(!grid->Cells(1, row).isEmpty());
     QVERIFY(grid->Cells(1, 4).isEmpty());
     QVERIFY(!grid->Cells(0, 12).isEmpty()); // the id list stays whole
+}
+
+// A node that sends its reply a byte now and then never runs into the read time-out; the limit
+// for a whole request (twice the read time-out) ends the command with its own text, and the
+// grid keeps what it had.
+void TestFaultMatrix::tricklingNodeEndsTheCommandAtTheWholeRequestLimit()
+{
+    pointAll(f.node->baseUrl(), false);
+    prepare(u"Get Assetids"_s);
+    const QList<QStringList> before = gridSnapshot();
+    f.node->admin(u"/admin/fault?mode=trickle&ms=%1"_s.arg(kReadTimeout.count() / 3));
+    f.app->seams.clear();
+    f.click(u"btnAssetIds"_s);
+    f.node->admin(u"/admin/fault?mode=none"_s);
+    const QList<CapturingSeams::Shown> shown = f.app->seams.shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, u"error: js not assigned!"_s);
+    QCOMPARE(shown[1].kind, CapturingSeams::Kind::Error);
+    QVERIFY2(shown[1].text.startsWith(u"Timed out: the request was not over within %1 ms, the limit for a whole "
+                                      u"request; "_s.arg((kReadTimeout * kWholeRequestFactor).count())),
+             qPrintable(shown[1].text));
+    QCOMPARE(gridSnapshot(), before);
 }
 
 // A close of the main window that arrives while a command waits on a slow node leaves the
