@@ -109,6 +109,8 @@ private slots:
     void commandSurvivesFault();
     void nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut();
     void tricklingNodeEndsTheCommandAtTheWholeRequestLimit();
+    void longReplyIsCutInTheMemo_data();
+    void longReplyIsCutInTheMemo();
     void closeAskedForDuringAWaitClosesAfterTheCommand();
     void secretPhraseOnlyInTheRequest();
     void typedTextReachesTheNodeAsTyped_data();
@@ -476,6 +478,32 @@ void TestFaultMatrix::tricklingNodeEndsTheCommandAtTheWholeRequestLimit()
                                       u"request; "_s.arg((kReadTimeout * kWholeRequestFactor).count())),
              qPrintable(shown[1].text));
     QCOMPARE(gridSnapshot(), before);
+}
+
+void TestFaultMatrix::longReplyIsCutInTheMemo_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("trades") << u"Trades"_s;
+    QTest::newRow("cancel") << u"Cancel Ask"_s;
+    QTest::newRow("POST test") << u"Button1 (POST)"_s;
+}
+
+// Memo1 shows the first 65 536 characters of a reply and how many more there were: laying out a
+// line of megabytes held the window for minutes.
+void TestFaultMatrix::longReplyIsCutInTheMemo()
+{
+    QFETCH(QString, command);
+    pointAll(f.node->baseUrl(), false);
+    prepare(command);
+    // An object with what a cancel looks for, so each command takes it as a reply.
+    const std::string body = R"({"transaction":"123","padding":")" + std::string(200000, 'x') + R"("})";
+    pointAll(f.answerWith(body).baseUrl(), false);
+    f.app->find<TMemo>(u"Memo1"_s)->clear();
+    f.app->seams.clear();
+    run(command);
+    const QString reply = QString::fromStdString(body);
+    QCOMPARE(f.memo1(), reply.left(65536) + u"… (%1 more characters not shown)"_s.arg(reply.size() - 65536));
+    QVERIFY(f.form().isVisible());
 }
 
 // A close of the main window that arrives while a command waits on a slow node leaves the
