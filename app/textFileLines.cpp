@@ -76,7 +76,8 @@ TextFileLines ReadTextFileLines(const QString &path)
         return result;
     }
     if (!S_ISREG(status.st_mode)) {
-        result.failure = u"Cannot read \"%1\" as a text file: it is %2, not a regular file"_s.arg(path, KindOf(status.st_mode));
+        result.failure =
+            u"Cannot read \"%1\" as a text file: it is %2, not a regular file"_s.arg(path, KindOf(status.st_mode));
         return result;
     }
     const auto tooLarge = [&path](qint64 size) {

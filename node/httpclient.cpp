@@ -283,7 +283,8 @@ QString wholeRequestTimeout(CURL *curl, std::chrono::milliseconds limit, qsizety
 {
     curl_off_t announced = -1;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    const QString part = announced >= 0 ? u"%1 of %2 bytes"_s.arg(received).arg(announced) : u"%1 bytes"_s.arg(received);
+    const QString part =
+        announced >= 0 ? u"%1 of %2 bytes"_s.arg(received).arg(announced) : u"%1 bytes"_s.arg(received);
     return u"Timed out: the request was not over within %1 ms, the limit for a whole request; %2 of the reply had "
            u"come (%3)"_s.arg(limit.count())
         .arg(part, QString::fromUtf8(curlText[0] != '\0' ? curlText : curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
