@@ -1,6 +1,7 @@
 #include "app/countdown.h"
 
 #include "node/error.h"
+#include "node/usermessages.h"
 
 #include <QRegularExpression>
 
@@ -12,6 +13,7 @@ namespace {
 constexpr auto kCoarseInterval = 5000ms;
 constexpr auto kFineInterval = 10ms;
 constexpr qint64 kFineWaitSeconds = 60;
+constexpr qsizetype kStoppedReasonLimit = 200; // a Date header in the reason may be long
 
 } // namespace
 
@@ -88,6 +90,11 @@ OrderCountDown::NetReading OrderCountDown::TakeReading()
         const std::chrono::microseconds belowMs((precise->serverUtcUs % 1000 + 1000) % 1000);
         const qint64 serverMs = (precise->serverUtcUs - belowMs.count()) / 1000;
         const std::chrono::nanoseconds at = m_clocks.monotonic() - belowMs;
+        if (precise->limitReached)
+            m_host.AddJournalLine(u"precise network time: stopped at its %1 s limit after %2 of up to %3 requests "
+                                  u"(a slow time source)"_s.arg(kPreciseNetTimeLimit.count() / 1000)
+                                      .arg(precise->requests)
+                                      .arg(kPreciseNetTimeMaxRequests));
         m_host.AddJournalLine(u"precise network time: %1 ms from the local clock, within %2 ms (%3 requests)"_s
                                   .arg(precise->offsetMs > 0 ? u"+"_s + QString::number(precise->offsetMs)
                                                              : QString::number(precise->offsetMs))
@@ -145,6 +152,21 @@ void OrderCountDown::edtGMTExit()
 
 void OrderCountDown::Timer1Timer()
 {
+    try {
+        CountTick();
+    } catch (const EConvertError &e) {
+        // A reading or an estimate that is no date-time fails again at every tick: the count-down
+        // stops at the first, so the user gets one message rather than one a tick.
+        m_host.StopTimer();
+        m_host.AddJournalLine(u"count-down stopped: "_s + OneLineText(e.message(), kStoppedReasonLimit));
+        throw;
+    }
+    if (nTimerStep == 3)
+        Fire();
+}
+
+void OrderCountDown::CountTick()
+{
     if (nTimerStep == 1) {
         m_host.AddJournalLine(DateTimeToText(m_clocks.local()));
         Advance(m_clocks.monotonic());
@@ -181,9 +203,6 @@ void OrderCountDown::Timer1Timer()
         ShowEstimate();
         m_host.ShowSecond(SecondText(dGMT));
     }
-
-    if (nTimerStep == 3)
-        Fire();
 }
 
 void OrderCountDown::Fire()

@@ -58,7 +58,9 @@ public:
 
     void cmdGMTClick(); // read network time and arm
     void edtGMTExit();  // set the moment anew from the typed time
-    void Timer1Timer(); // one tick
+    // One tick. A conversion error of the estimate or of a resynchronising reading stops the
+    // timer, adds a journal line and goes on to the caller; the run's own errors only go on.
+    void Timer1Timer();
 
     // State: 0 never armed, 1 coarse wait, 2 fine count-down, 3 fired.
     qint32 nTimerStep = 0;
@@ -77,6 +79,7 @@ private:
         std::optional<TDateTime> gmt;    // a precise reading's time; none: the header's
         std::chrono::nanoseconds at{0};  // monotonic time the reading stands for
     };
+    void CountTick(); // the coarse wait and the fine count-down of a tick
     NetReading TakeReading();
     TDateTime ReadingTime(const NetReading &reading); // raises EConvertError for a bad header
     void Restart(TDateTime estimate, std::chrono::nanoseconds at);

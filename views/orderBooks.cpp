@@ -124,7 +124,7 @@ void TForm1::CancelOrder(int side)
     // the cancel's transaction is a success; any other object is shown as the node's refusal.
     const QString &phrase = data.SecretPhrase;
     RunRequestStep(*data.IdHTTP1, url, LeftoverConnection::Keep, [&](const QString &replyText) {
-        Memo1->setPlainText(MaskSecret(url, phrase));
+        Memo1->setPlainText(ShownText(MaskSecret(url, phrase)));
         const CheckedReply reply = CheckTransactionReply(replyText);
         KeepReply(reply);
         switch (reply.outcome) {

@@ -27,7 +27,7 @@ void TForm1::cmdTradeClick()
     bool listed = false;
     bool withAccounts = false;
     RunRequestStep(*data.IdHTTP1, url, LeftoverConnectionFor(u"getTrades"_s), [&](const QString &replyText) {
-        Memo1->setPlainText(MaskSecret(replyText, data.SecretPhrase));
+        Memo1->setPlainText(ShownText(MaskSecret(replyText, data.SecretPhrase)));
         const CheckedReply reply = CheckReply(replyText);
         KeepReply(reply);
         if (reply.outcome == ReplyOutcome::NoObject) {
@@ -35,7 +35,7 @@ void TForm1::cmdTradeClick()
             return;
         }
         if (reply.outcome == ReplyOutcome::ErrorReply) {
-            Memo1->setPlainText(RedactSecrets(url));
+            Memo1->setPlainText(ShownText(RedactSecrets(url)));
             m_messages.ShowMessage(MaskSecret(replyText, data.SecretPhrase));
             return;
         }

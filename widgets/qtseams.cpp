@@ -94,6 +94,10 @@ public:
     {
         QCoreApplication::instance()->installEventFilter(this);
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+        // What those events asked for (a repaint after an expose or a resize, an answer to the
+        // accessibility bus) is posted meanwhile, for the next pass: without this one it would
+        // wait for the next turn of the hook.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::instance()->removeEventFilter(this);
     }
 

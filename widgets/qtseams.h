@@ -24,8 +24,10 @@ public:
     void ShowException(const QString &text) override;
 };
 
-// The while-waiting hook of the running program: while a request waits for the node, the windows
-// take their pending repaints and the window system's events (expose, resize, close). The user's
+// The while-waiting hook of the running program: while a request waits for the node (or
+// WaitWhileWaiting for work done elsewhere, such as the precise network-time reading), the
+// windows take their pending repaints and the window system's events (expose, resize, close),
+// and in the same turn the repaints those events ask for. The user's
 // clicks and keys are held and reach their windows in order once no request waits and no message
 // box or other modal window stands in front of them, so after the command that waited, its
 // messages included. Timers wait for the request to end; handlers that other events reach (posted

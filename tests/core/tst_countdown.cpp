@@ -152,6 +152,7 @@ private slots:
     void coarseWaitResynchronisesAndCountsDownInTheSameTick();
     void preciseReadingsStartAndResynchroniseTheEstimate();
     void preciseReadingCountsItsMicroseconds();
+    void preciseReadingStoppedAtItsLimitSaysSo();
     void firesAtTheMomentHoweverLongTheReadingTakes_data();
     void firesAtTheMomentHoweverLongTheReadingTakes();
     void firesFor12345msAfterTheResynchronisation_data();
@@ -173,6 +174,8 @@ private slots:
     void failedReadingChangesNothing();
     void headerThatDoesNotConvertStillShows();
     void failedResynchronisationStaysInCoarseWait();
+    void conversionErrorStopsTheCountDown_data();
+    void conversionErrorStopsTheCountDown();
     void badTypedTimeKeepsTheMomentAndTheTimer();
     void leavingTheTimeEditSetsTheMoment();
 
@@ -338,6 +341,23 @@ void TestCountDown::preciseReadingCountsItsMicroseconds()
         tick(10ms);
     QCOMPARE(m_host->runs, 1);
     QCOMPARE(m_host->ranAt - arrival, nanoseconds(999400us));
+}
+
+void TestCountDown::preciseReadingStoppedAtItsLimitSaysSo()
+{
+    PreciseNetTime precise;
+    precise.serverUtcUs = (DateTimeToMilliseconds(gmt(12, 0, 0)) - DateTimeToMilliseconds(kUnixEpochDay)) * 1000;
+    precise.offsetMs = 20;
+    precise.uncertaintyMs = 480;
+    precise.requests = 2;
+    precise.limitReached = true;
+    m_host->precise.push_back(precise);
+    m_countDown->cmdGMTClick();
+    QCOMPARE(m_host->journal,
+             (QStringList{u"precise network time: stopped at its 15 s limit after 2 of up to 12 requests (a slow time "
+                          u"source)"_s,
+                          u"precise network time: +20 ms from the local clock, within 480 ms (2 requests)"_s}));
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 0));
 }
 
 void TestCountDown::firesAtTheMomentHoweverLongTheReadingTakes_data()
@@ -626,6 +646,50 @@ void TestCountDown::failedResynchronisationStaysInCoarseWait()
     m_host->readings.push_back(gmt(12, 0, 10));
     tick(5s);
     QCOMPARE(m_countDown->nTimerStep, 2);
+}
+
+void TestCountDown::conversionErrorStopsTheCountDown_data()
+{
+    QTest::addColumn<TDateTime>("reading");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("resyncHeader"); // what the resynchronisation reads, if it comes to one
+    QTest::addColumn<int>("state");
+    QTest::newRow("a Date that does not convert at the resynchronisation")
+        << gmt(12, 0, 0) << u"12:01:05"_s << u"Fri, 31 Dec 9999 23:59:xx GMT"_s << 1;
+    QTest::newRow("an estimate past the last day there is")
+        << EncodeDateTime({9999, 12, 31, 23, 59, 59, 950}) << u"23:59:59"_s << QString() << 2;
+}
+
+// A tick that meets a date-time it cannot convert would meet it again at every later tick: the
+// count-down stops at the first, and says why in the journal once. The error goes on to the
+// general error handler, which shows it once.
+void TestCountDown::conversionErrorStopsTheCountDown()
+{
+    QFETCH(TDateTime, reading);
+    QFETCH(QString, typed);
+    QFETCH(QString, resyncHeader);
+    QFETCH(int, state);
+    press(reading, typed);
+    if (!resyncHeader.isEmpty())
+        m_host->headers.push_back(resyncHeader);
+    m_host->journal.clear();
+    int failures = 0;
+    QString message;
+    for (int ticks = 0; ticks < 20 && m_host->timerOn; ++ticks) {
+        try {
+            tick(m_host->interval);
+        } catch (const EConvertError &e) {
+            ++failures;
+            message = e.message();
+        }
+    }
+    QCOMPARE(failures, 1);
+    QVERIFY(!m_host->timerOn);
+    QCOMPARE(m_countDown->nTimerStep, state);
+    const QStringList stopped = m_host->journal.filter(u"count-down stopped"_s);
+    QCOMPARE(stopped, QStringList{u"count-down stopped: "_s + message});
+    QCOMPARE(m_host->journal.last(), stopped.first());
+    QCOMPARE(m_host->runs, 0);
 }
 
 void TestCountDown::badTypedTimeKeepsTheMomentAndTheTimer()

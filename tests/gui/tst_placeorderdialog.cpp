@@ -11,6 +11,7 @@
 #include "testnodeprocess.h"
 #include "testprogram.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,50 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+
+namespace {
+
+// Counts, from its making until it goes, the paints of a small widget that asks for its next paint
+// each time it is painted, and the answers to a posted question about a control (its accessible
+// name, as a screen reader asks over the bus) that posts itself again once answered.
+class LiveWindowBeat final : public QWidget
+{
+public:
+    explicit LiveWindowBeat(QWidget *asked) : QWidget(asked->window()), m_asked(asked)
+    {
+        setFixedSize(2, 2);
+        show();
+        ask();
+    }
+    int paints() const { return m_paints; }
+    int answers() const { return m_answers; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++m_paints;
+        update();
+    }
+
+private:
+    void ask()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (QAccessibleInterface *control = QAccessible::queryAccessibleInterface(m_asked);
+                    control && !control->text(QAccessible::Name).isNull())
+                    ++m_answers;
+                ask();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QWidget *m_asked;
+    int m_paints = 0;
+    int m_answers = 0;
+};
+
+} // namespace
 
 class TestPlaceOrderDialog : public QObject
 {
@@ -38,7 +83,7 @@ private slots:
     void cancelDuringARunClosesAfterIt();
     void okDuringARunIsRefused();
     void timedRunFiresAtTheMoment();
-    void preciseReadingStartsTheEstimate();
+    void preciseReadingStartsTheEstimateWhileTheWindowsLive();
     void leavingTheTimeEditSetsTheMoment();
     void readingFailureShowsTheErrorAndArmsNothing();
     void failedOrderIsNamedInTheJournal();
@@ -279,7 +324,9 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
 
 // Ticked (as it opens), the GMT button starts the estimate from the server's clock to the
 // millisecond and journals the offset; the node's clock is the machine's here.
-void TestPlaceOrderDialog::preciseReadingStartsTheEstimate()
+// The reading's dozen timed requests take seconds; meanwhile the dialog repaints and answers what
+// comes as posted calls (as the accessibility bus's questions do), again and again.
+void TestPlaceOrderDialog::preciseReadingStartsTheEstimateWhileTheWindowsLive()
 {
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
     QStringList memo;
@@ -287,9 +334,16 @@ void TestPlaceOrderDialog::preciseReadingStartsTheEstimate()
     QVERIFY(runDialog([&] {
         QVERIFY(control<QCheckBox>(u"chkPreciseTime"_s)->isChecked());
         type(u"edtGMT"_s, QDateTime::currentDateTimeUtc().addSecs(-600).toString(u"HH:mm:ss"_s));
+        LiveWindowBeat beat(control<QLabel>(u"lblGMT"_s));
         QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
         const TDateTime utcNow = DateTimeFromQDateTime(QDateTime::currentDateTimeUtc());
         estimateErrorMs = qAbs(DateTimeToMilliseconds(dialog.CountDown().dGMT) - DateTimeToMilliseconds(utcNow));
+        const int requests = memoLines().last().section(u'(', -1).section(u' ', 0, 0).toInt();
+        // A request a second or so: at least five paints and answers a request is far from the
+        // fifty the wait gives.
+        QVERIFY2(requests > 0, qPrintable(memoLines().last()));
+        QVERIFY2(beat.paints() >= 5 * requests, qPrintable(u"%1 paints"_s.arg(beat.paints())));
+        QVERIFY2(beat.answers() >= 5 * requests, qPrintable(u"%1 answers"_s.arg(beat.answers())));
         memo = memoLines();
         QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
     }));
