@@ -22,6 +22,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// libcurl ends a request at its own reading of the time, rounded to milliseconds: by ours the end
+// may come a little before the limit.
+constexpr std::chrono::milliseconds kTimerSlack{10};
+
 std::chrono::milliseconds readTimeoutCeiling{0};
 
 // Per thread: the hook belongs to the thread whose window it keeps alive.
@@ -651,7 +655,8 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan)
         failure = plan.statusFails ? HttpStatusFailure(transfer.status, transfer.statusLine) : QString();
     else if (watch.expired)
         failure = u"Read timed out: no data for %1 ms"_s.arg(readTimeout.count());
-    else if (result == CURLE_OPERATION_TIMEDOUT && totalTimeout.count() > 0 && Clock::now() - started >= totalTimeout)
+    else if (result == CURLE_OPERATION_TIMEDOUT && totalTimeout.count() > 0
+             && Clock::now() - started >= totalTimeout - kTimerSlack)
         failure = wholeRequestTimeout(curl, totalTimeout, transfer.body.size(), errorText.data());
     else {
         failure = QString::fromUtf8(errorText[0] != '\0' ? errorText.data() : curl_easy_strerror(result));
