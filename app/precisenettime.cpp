@@ -77,6 +77,8 @@ PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, in
             const qint64 boundary = CeilDiv(earliest + middle, kSecondUs) * kSecondUs;
             environment.waitUntil(boundary - middle - roundTripUs / 2);
         }
+        if (environment.requestStarting)
+            environment.requestStarting(requests + 1);
         const qint64 sent = environment.monotonicUs();
         const QString date = environment.fetchDate();
         lastDate = date;
@@ -127,10 +129,13 @@ NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString()> fetchD
 }
 
 PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts,
-                                  const QByteArray &trustedCertificates)
+                                  const QByteArray &trustedCertificates,
+                                  std::function<void(int request)> requestStarting)
 {
     // One client for the whole reading: after the first request the connection is kept, so the
     // later round trips are short and alike (an https source's handshake is paid once).
     DateHeaderReader reader(timeouts, trustedCertificates);
-    return ReadPreciseNetTime(SystemNetTimeEnvironment([&] { return reader.Read(aUrl); }));
+    NetTimeProbeEnvironment environment = SystemNetTimeEnvironment([&] { return reader.Read(aUrl); });
+    environment.requestStarting = std::move(requestStarting);
+    return ReadPreciseNetTime(environment);
 }

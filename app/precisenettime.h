@@ -26,6 +26,8 @@ struct NetTimeProbeEnvironment
     // One request to the time server; returns its Date header text (empty when it has none).
     // Raises when no reply arrives.
     std::function<QString()> fetchDate;
+    // Told the number of each request (from 1) as it is sent; may be empty.
+    std::function<void(int request)> requestStarting;
 };
 
 struct PreciseNetTime
@@ -52,6 +54,8 @@ std::optional<qint64> ParseHttpDateSeconds(const QString &date);
 NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString()> fetchDate);
 
 // A real reading of the time server at aUrl, each request a bodyless POST as GetNetTime sends
-// (an https server checked against trustedCertificates, PEM, or the system's store when empty).
+// (an https server checked against trustedCertificates, PEM, or the system's store when empty);
+// requestStarting as in NetTimeProbeEnvironment.
 PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts = {},
-                                  const QByteArray &trustedCertificates = {});
+                                  const QByteArray &trustedCertificates = {},
+                                  std::function<void(int request)> requestStarting = {});
