@@ -15,8 +15,10 @@ TStatusLine::TStatusLine(WorkProgress &progress, QWidget *parent) : QStatusBar(p
     setSizeGripEnabled(false);
     m_text = new QLabel(this);
     m_text->setObjectName(u"lblStatus"_s);
-    // A reply's text is never shown here, but a status is plain text all the same.
+    // A run's outcome can carry the node's words: plain text, and never wider than the window
+    // (cut at its edge; the tooltip and the accessible name keep the whole of it).
     m_text->setTextFormat(Qt::PlainText);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(m_text, 1);
     m_stop = NewStopButton(this, [this] { m_progress.RequestStop(); });
     // Low enough for the line to fit under the main window's pages at the window's own height.
@@ -45,4 +47,5 @@ void TStatusLine::ShowBusy(bool busy)
 void TStatusLine::ShowStatus(const QString &text)
 {
     m_text->setText(text);
+    m_text->setToolTip(text);
 }

@@ -23,6 +23,7 @@ private slots:
 
     void statusLineTellsEachStep();
     void longWaitIsCounted();
+    void longOutcomeKeepsTheWindowsSize();
     void stopEndsAListAfterTheRowInFlight_data();
     void stopEndsAListAfterTheRowInFlight();
 
@@ -120,6 +121,19 @@ void TestStatusLine::longWaitIsCounted()
                           u"Fetching the asset ids – Waiting for the node (1 s)"_s,
                           u"Fetching the asset ids – Waiting for the node (2 s)"_s, u"Ready"_s}));
     QCOMPARE(f.form().AssetCount(), 12);
+}
+
+// A run's outcome may carry a long reason from the node: the line cuts it at the window's edge
+// rather than widen the window, and its tooltip holds the whole text.
+void TestStatusLine::longOutcomeKeepsTheWindowsSize()
+{
+    const QString outcome = u"0 succeed trans 1 failed; first failure, order 1: "_s + QString(300, u'x');
+    f.app->program.Progress().ShowOutcome(outcome);
+    QCoreApplication::processEvents();
+    QCOMPARE(statusLabel()->text(), outcome);
+    QCOMPARE(statusLabel()->toolTip(), outcome);
+    QCOMPARE(f.form().size(), QSize(973, 701));
+    QVERIFY(f.form().minimumSizeHint().width() <= 973);
 }
 
 void TestStatusLine::stopEndsAListAfterTheRowInFlight_data()
