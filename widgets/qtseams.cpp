@@ -311,6 +311,9 @@ QPushButton *NewStopButton(QWidget *parent, std::function<void()> onStop)
 {
     auto *button = new StopButton(QStringLiteral("&Stop"), parent);
     button->setObjectName(QStringLiteral("btnStop"));
+    // A click leaves the focus where it is: taken during a wait, it would end an edit's editing
+    // (and run its exit handler) inside the command.
+    button->setFocusPolicy(Qt::TabFocus);
     button->hide();
     StopButtons().removeAll(nullptr);
     StopButtons().append(button);

@@ -410,6 +410,7 @@ void TestPlaceOrderDialog::stopEndsTheRunAfterTheOrderInFlight()
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
     CapturingProgress progress(m_app->program.Progress());
     bool stoppedInsideAWait = false;
+    bool focusKept = false; // a click on Stop takes no focus, so no edit's exit runs in the wait
     progress.onStatus = [&](const QString &status) {
         if (status != PlacingOrderText(2, 5))
             return;
@@ -417,7 +418,9 @@ void TestPlaceOrderDialog::stopEndsTheRunAfterTheOrderInFlight()
             &dialog, [&] {
                 auto *stop = control<QPushButton>(u"btnStop"_s);
                 stoppedInsideAWait = InsideWhileWaiting() && stop->isVisible();
+                const QWidget *focused = QApplication::focusWidget();
                 QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, stop->mapTo(&dialog, stop->rect().center()));
+                focusKept = focused != nullptr && QApplication::focusWidget() == focused;
             },
             Qt::QueuedConnection);
     };
@@ -431,6 +434,7 @@ void TestPlaceOrderDialog::stopEndsTheRunAfterTheOrderInFlight()
     m_node.admin(u"/admin/fault?mode=none"_s);
 
     QVERIFY(stoppedInsideAWait);
+    QVERIFY(focusKept);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(m_node.recordedApiRequests(u"placeBidOrder"_s).size(), 2);
