@@ -112,8 +112,21 @@ TDateTime OrderCountDown::ReadingTime(const NetReading &reading)
     return reading.gmt ? *reading.gmt : m_host.HeaderToGmt(reading.header);
 }
 
+QString DisarmedLine()
+{
+    return u"stopped: the timed run is disarmed"_s;
+}
+
+void OrderCountDown::Disarm()
+{
+    m_disarmed = true;
+    m_host.StopTimer();
+    m_host.AddJournalLine(DisarmedLine());
+}
+
 void OrderCountDown::cmdGMTClick()
 {
+    m_disarmed = false;
     const NetReading reading = TakeReading();
     // The header and the caption first: a header that does not convert still shows what came.
     sLastGMT = reading.header;
@@ -126,6 +139,8 @@ void OrderCountDown::cmdGMTClick()
     ShowEstimate();
     dRunGMT = SetMoment(bjDateTime, m_host.TypedTime());
     m_host.ShowSet(u"Set(GMT) "_s + DateTimeToText(dRunGMT));
+    if (m_disarmed) // stopped while the reading waited
+        return;
     if (SecondsBetween(dGMT, dRunGMT) > kFineWaitSeconds) {
         nTimerStep = 1;
         m_interval = kCoarseInterval;
@@ -183,6 +198,8 @@ void OrderCountDown::CountTick()
         m_host.AddJournalLine(u"step 2"_s);
         m_host.AddJournalLine(DateTimeToText(dGMT));
         m_host.AddJournalLine(QString::number(d));
+        if (m_disarmed) // stopped while the reading waited
+            return;
         nTimerStep = 2;
         m_interval = kFineInterval;
         m_host.RunTimer(m_interval);

@@ -61,6 +61,9 @@ public:
     // One tick. A conversion error of the estimate or of a resynchronising reading stops the
     // timer, adds a journal line and goes on to the caller; the run's own errors only go on.
     void Timer1Timer();
+    // Stop: the timer stops, and a press or a tick still waiting for its reading arms nothing;
+    // the next press arms it again. The state keeps its value, as when the dialog closes.
+    void Disarm();
 
     // State: 0 never armed, 1 coarse wait, 2 fine count-down, 3 fired.
     qint32 nTimerStep = 0;
@@ -97,7 +100,11 @@ private:
     TDateTime m_reading = 0;                // the last network reading and when it arrived
     std::chrono::nanoseconds m_readingAt{0};
     bool m_haveReading = false;
+    bool m_disarmed = false; // by Disarm, since the last press
 };
+
+// The journal line of a count-down the user stopped.
+QString DisarmedLine();
 
 // The set moment: the calendar date of date at the time of day typed as "hh:mm:ss".
 // Raises EConvertError for a time that is not one (an empty position, hour 24).

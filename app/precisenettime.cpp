@@ -9,8 +9,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -92,6 +94,8 @@ PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, in
             }
             environment.waitUntil(sendAt);
         }
+        if (environment.requestStarting)
+            environment.requestStarting(requests + 1);
         const qint64 sent = environment.monotonicUs();
         QString date;
         try {
@@ -151,12 +155,15 @@ NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString(std::opti
 }
 
 PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts,
-                                  const QByteArray &trustedCertificates, std::chrono::milliseconds limit)
+                                  const QByteArray &trustedCertificates, std::chrono::milliseconds limit,
+                                  std::function<void(int request)> requestStarting)
 {
     using namespace std::chrono;
+    // The reading's thread only counts its requests; this thread tells them, between its waits.
+    const auto started = std::make_shared<std::atomic<int>>(0);
     // Off this thread, whose while-waiting hook would delay the moment a reply is taken, and so
     // widen every bound it gives, by as long as the windows take to repaint.
-    PreciseNetTime reading = AwaitWhileWaiting(std::async(std::launch::async, [=] {
+    std::future<PreciseNetTime> result = std::async(std::launch::async, [=] {
         // One client for the whole reading: after the first request the connection is kept, so
         // the later round trips are short and alike (an https source's handshake is paid once).
         DateHeaderReader reader(timeouts, trustedCertificates);
@@ -165,8 +172,20 @@ PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &ti
                 return reader.Read(aUrl);
             return reader.Read(aUrl, milliseconds(std::max<qint64>(1, CeilDiv(*untilUs - SteadyNowUs(), 1000))));
         };
-        return ReadPreciseNetTime(SystemNetTimeEnvironment(fetch), kPreciseNetTimeMaxRequests, 2000, limit);
-    }));
+        NetTimeProbeEnvironment environment = SystemNetTimeEnvironment(fetch);
+        environment.requestStarting = [started](int request) { started->store(request); };
+        return ReadPreciseNetTime(environment, kPreciseNetTimeMaxRequests, 2000, limit);
+    });
+    int told = 0;
+    WaitWhileWaiting([&](milliseconds slice) {
+        const bool done = result.wait_for(slice) == std::future_status::ready;
+        if (const int request = started->load(); requestStarting && request != told) {
+            told = request;
+            requestStarting(request);
+        }
+        return done;
+    });
+    PreciseNetTime reading = result.get();
     // The reading stood for the moment it ended over there; it is handed over now.
     const qint64 nowUs = SteadyNowUs();
     reading.serverUtcUs += nowUs - reading.endMonotonicUs;

@@ -33,6 +33,8 @@ struct NetTimeProbeEnvironment
     // Raises when no reply arrives: for a request with untilUs, at the latest when the monotonic
     // clock reaches untilUs; without, within the time-outs of a single Date reading.
     std::function<QString(std::optional<qint64> untilUs)> fetchDate;
+    // Told the number of each request (from 1) as it is sent; may be empty.
+    std::function<void(int request)> requestStarting;
 };
 
 struct PreciseNetTime
@@ -68,7 +70,9 @@ NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString(std::opti
 // (an https server checked against trustedCertificates, PEM, or the system's store when empty).
 // It runs on a thread of its own, so that nothing the calling thread does delays a request or
 // the moment its reply is taken; the calling thread waits as a request does, running the
-// while-waiting hook (the windows repaint). serverUtcUs is the server's clock when it returns.
+// while-waiting hook (the windows repaint), and is told there of each request as in
+// NetTimeProbeEnvironment. serverUtcUs is the server's clock when it returns.
 PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts = {},
                                   const QByteArray &trustedCertificates = {},
-                                  std::chrono::milliseconds limit = kPreciseNetTimeLimit);
+                                  std::chrono::milliseconds limit = kPreciseNetTimeLimit,
+                                  std::function<void(int request)> requestStarting = {});

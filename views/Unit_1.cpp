@@ -2,6 +2,7 @@
 
 #include "app/dataNext.h"
 #include "app/settingCommit.h"
+#include "app/workprogress.h"
 #include "node/usermessages.h"
 #include "node/error.h"
 #include "node/redaction.h"
@@ -9,6 +10,7 @@
 #include "views/idcolumn.h"
 #include "widgets/flowlayout.h"
 #include "widgets/memo.h"
+#include "widgets/statusline.h"
 #include "widgets/stringgrid.h"
 #include "widgets/tahoma.h"
 
@@ -19,6 +21,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolBar>
@@ -48,6 +51,7 @@ struct TForm1::CommandDef
     QString name;
     QString caption;
     void (TForm1::*handler)();
+    bool stoppable; // long work over rows: the Stop button ends it after the row in flight
 };
 
 struct TForm1::GridDef
@@ -84,15 +88,17 @@ const std::vector<TForm1::ToolButtonDef> &TForm1::ToolButtons()
 const std::vector<TForm1::CommandDef> &TForm1::Commands()
 {
     static const std::vector<CommandDef> commands{
-        {&TForm1::btnAssetIds, u"btnAssetIds"_s, u"Get Assetids"_s, &TForm1::btnAssetIdsClick},
-        {&TForm1::cmdTrade, u"cmdTrade"_s, u"Trade by Asset"_s, &TForm1::cmdTradeClick},
-        {&TForm1::cmdTrans, u"cmdTrans"_s, u"transaction by account"_s, &TForm1::cmdTransClick},
-        {&TForm1::cmdOpenfile, u"cmdOpenfile"_s, u"cmdOpenfile"_s, &TForm1::cmdOpenfileClick},
-        {&TForm1::Button1, u"Button1"_s, u"Button1"_s, &TForm1::Button1Click},
-        {&TForm1::btnGetAsk, u"btnGetAsk"_s, u"Refresh Ask"_s, &TForm1::btnGetAskClick},
-        {&TForm1::cmdCancelAskOrder, u"cmdCancelAskOrder"_s, u"Cancel Ask"_s, &TForm1::cmdCancelAskOrderClick},
-        {&TForm1::btnBid, u"btnBid"_s, u"Refresh Bid"_s, &TForm1::btnBidClick},
-        {&TForm1::cmdCancelBidOrder, u"cmdCancelBidOrder"_s, u"Cancel Bid"_s, &TForm1::cmdCancelBidOrderClick},
+        {&TForm1::btnAssetIds, u"btnAssetIds"_s, u"Get Assetids"_s, &TForm1::btnAssetIdsClick, true},
+        {&TForm1::cmdTrade, u"cmdTrade"_s, u"Trade by Asset"_s, &TForm1::cmdTradeClick, true},
+        {&TForm1::cmdTrans, u"cmdTrans"_s, u"transaction by account"_s, &TForm1::cmdTransClick, true},
+        {&TForm1::cmdOpenfile, u"cmdOpenfile"_s, u"cmdOpenfile"_s, &TForm1::cmdOpenfileClick, false},
+        {&TForm1::Button1, u"Button1"_s, u"Button1"_s, &TForm1::Button1Click, false},
+        {&TForm1::btnGetAsk, u"btnGetAsk"_s, u"Refresh Ask"_s, &TForm1::btnGetAskClick, true},
+        {&TForm1::cmdCancelAskOrder, u"cmdCancelAskOrder"_s, u"Cancel Ask"_s, &TForm1::cmdCancelAskOrderClick,
+         false},
+        {&TForm1::btnBid, u"btnBid"_s, u"Refresh Bid"_s, &TForm1::btnBidClick, true},
+        {&TForm1::cmdCancelBidOrder, u"cmdCancelBidOrder"_s, u"Cancel Bid"_s, &TForm1::cmdCancelBidOrderClick,
+         false},
     };
     return commands;
 }
@@ -116,8 +122,8 @@ const std::vector<TForm1::GridDef> &TForm1::Grids()
     return grids;
 }
 
-TForm1::TForm1(UserMessages &messages, GeneralErrorHandler &errors, QWidget *parent)
-    : QWidget(parent), m_messages(messages), m_errors(errors)
+TForm1::TForm1(UserMessages &messages, GeneralErrorHandler &errors, WorkProgress &progress, QWidget *parent)
+    : QWidget(parent), m_messages(messages), m_errors(errors), m_progress(progress)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Zentravo  version 0.2"_s);
@@ -144,6 +150,8 @@ TForm1::TForm1(UserMessages &messages, GeneralErrorHandler &errors, QWidget *par
     layout->addWidget(ToolBar1);
     layout->addWidget(CreateCommandRow());
     layout->addWidget(PageControl2, 1);
+    StatusBar1 = new TStatusLine(m_progress, this);
+    layout->addWidget(StatusBar1);
 
     FormCreate();
 }
@@ -304,8 +312,19 @@ void TForm1::CreateCommands()
         auto *button = new QPushButton(def.caption, this);
         button->setObjectName(def.name);
         this->*def.button = button;
-        OnEvent(button, &QPushButton::clicked, this, def.handler, m_errors);
+        connect(button, &QPushButton::clicked, this, OutsideWaits(this, [this, &def] {
+                    RunHandler(m_errors, [this, &def] { RunCommand(def); });
+                }));
     }
+}
+
+void TForm1::RunCommand(const CommandDef &command)
+{
+    const WorkProgress::Work work(m_progress);
+    if (command.stoppable)
+        ShowStop(StatusBar1->StopButton(), true);
+    const auto hideStop = qScopeGuard([this] { ShowStop(StatusBar1->StopButton(), false); });
+    (this->*command.handler)();
 }
 
 void TForm1::CreateGrids()

@@ -47,6 +47,8 @@ public:
 
     QString ReadNetTime() override
     {
+        if (duringReading)
+            duringReading();
         if (!headers.empty()) {
             const QString header = headers.front();
             headers.pop_front();
@@ -118,6 +120,7 @@ public:
     std::deque<PreciseNetTime> precise; // readings to the millisecond, taken before the plain ones
     std::deque<QString> headers;        // Date headers that come as they are, before any reading
     std::function<TDateTime()> server;  // a time server that serves every reading when set
+    std::function<void()> duringReading; // runs while a Date reading waits, before it arrives
     bool serverPrecise = false;         // ... as a precise reading, else as a Date header
     std::vector<TDateTime> converted;
     QString typed = u"12:01:00"_s;
@@ -178,6 +181,9 @@ private slots:
     void conversionErrorStopsTheCountDown();
     void badTypedTimeKeepsTheMomentAndTheTimer();
     void leavingTheTimeEditSetsTheMoment();
+
+    void stopDisarmsAnArmedCountDown();
+    void stopDuringAReadingArmsNothing();
 
 private:
     enum class Ticks { OnTime, Late, LateAndEditLeft };
@@ -725,6 +731,47 @@ void TestCountDown::leavingTheTimeEditSetsTheMoment()
     m_host->typed = u"25:00:00"_s;
     QVERIFY_THROWS_EXCEPTION(EConvertError, m_countDown->edtGMTExit());
     QCOMPARE(m_countDown->dRunGMT, gmt(12, 0, 45));
+}
+
+// Stop in the coarse wait: the timer stops, the journal says so, the state stays as it was.
+// The next press arms the count-down again.
+void TestCountDown::stopDisarmsAnArmedCountDown()
+{
+    press(gmt(12, 0, 0), u"12:05:00"_s);
+    QVERIFY(m_host->timerOn);
+    m_countDown->Disarm();
+    QVERIFY(!m_host->timerOn);
+    QCOMPARE(m_countDown->nTimerStep, 1);
+    QCOMPARE(m_host->journal, QStringList{DisarmedLine()});
+
+    press(gmt(12, 4, 30), u"12:05:00"_s);
+    QVERIFY(m_host->timerOn);
+    QCOMPARE(m_countDown->nTimerStep, 2);
+    deliverTicks(Ticks::OnTime, 31s);
+    QCOMPARE(m_host->runs, 1);
+}
+
+// Stop pressed while a reading waits on the time server, in the resynchronising tick and in a
+// press that would arm anew: the reading is taken and shown, nothing is armed and no run starts.
+void TestCountDown::stopDuringAReadingArmsNothing()
+{
+    press(gmt(12, 0, 0), u"12:01:01"_s);
+    m_host->duringReading = [this] { m_countDown->Disarm(); };
+    m_host->readings.push_back(gmt(12, 0, 6));
+    tick(5s);
+    QVERIFY(!m_host->timerOn);
+    QCOMPARE(m_countDown->nTimerStep, 1);
+    QCOMPARE(m_host->finePasses, 0);
+    QVERIFY(!m_host->secondShown);
+    QCOMPARE(m_host->journal, (QStringList{DateTimeToText(m_clocks->local), DisarmedLine(), u"step 2"_s,
+                                           DateTimeToText(gmt(12, 0, 6)), u"0"_s}));
+
+    const int arms = m_host->arms;
+    press(gmt(12, 0, 50), u"12:01:00"_s);
+    QCOMPARE(m_host->arms, arms);
+    QVERIFY(!m_host->timerOn);
+    QCOMPARE(m_host->now, u"Now(GMT) "_s + DateTimeToText(gmt(12, 0, 50)));
+    QCOMPARE(m_host->runs, 0);
 }
 
 QTEST_APPLESS_MAIN(TestCountDown)

@@ -72,6 +72,7 @@ class TestPreciseNetTime : public QObject
 private slots:
     void findsTheOffsetWithinItsUncertainty_data();
     void findsTheOffsetWithinItsUncertainty();
+    void eachRequestIsToldAsItIsSent();
     void serverWithoutDateGivesUp();
     void dateThatDoesNotTickGivesUp();
     void slowSourceEndsAtTheLimit_data();
@@ -112,6 +113,30 @@ void TestPreciseNetTime::findsTheOffsetWithinItsUncertainty()
     QVERIFY(reading.uncertaintyMs <= 1 + roundTripUs / 1000);
     const qint64 trueServerUs = server.nowUs + server.utcMinusMonotonicUs + server.offsetUs;
     QVERIFY(qAbs(reading.serverUtcUs - trueServerUs) <= reading.uncertaintyMs * 1000);
+}
+
+// The status line's request number: told once per request, just before it goes out, after any
+// pause that times it.
+void TestPreciseNetTime::eachRequestIsToldAsItIsSent()
+{
+    SimulatedTimeServer server;
+    NetTimeProbeEnvironment environment = server.Environment();
+    QList<std::pair<int, int>> told; // (number told, requests the server had by then)
+    qint64 lastWaitEndUs = 0;
+    const auto wait = environment.waitUntil;
+    environment.waitUntil = [&](qint64 until) {
+        wait(until);
+        lastWaitEndUs = server.nowUs;
+    };
+    environment.requestStarting = [&](int request) {
+        told.append({request, server.requests});
+        if (request > 1)
+            QCOMPARE(server.nowUs, lastWaitEndUs);
+    };
+    const PreciseNetTime reading = ReadPreciseNetTime(environment);
+    QCOMPARE(told.size(), reading.requests);
+    for (int i = 0; i < told.size(); ++i)
+        QCOMPARE(told[i], std::make_pair(i + 1, i));
 }
 
 void TestPreciseNetTime::serverWithoutDateGivesUp()
