@@ -109,7 +109,7 @@ TTradeChart::TTradeChart(QWidget *parent)
       m_quantities(new QBarSet(u"quantity"_s)),
       m_pricePlaces(NewPlaceAxis(m_priceChart)),
       m_quantityPlaces(NewPlaceAxis(m_quantityChart)),
-      m_priceAxis(NewValueAxis(m_priceChart, u"price (NXT cents per unit)"_s, Qt::AlignLeft)),
+      m_priceAxis(NewValueAxis(m_priceChart, u"price (NXT cents)"_s, Qt::AlignLeft)),
       m_quantityAxis(NewValueAxis(m_quantityChart, u"quantity (units)"_s, Qt::AlignRight)),
       m_priceRoom(NewRoomAxis(m_quantityChart, m_priceAxis->titleText(), Qt::AlignLeft)),
       m_quantityRoom(NewRoomAxis(m_priceChart, m_quantityAxis->titleText(), Qt::AlignRight)),
@@ -142,8 +142,8 @@ TTradeChart::TTradeChart(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_noTrades);
-    layout->addWidget(m_priceView, 3);
-    layout->addWidget(m_quantityView, 2);
+    layout->addWidget(m_priceView, 1);
+    layout->addWidget(m_quantityView, 1);
     ShowTrades({});
 }
 

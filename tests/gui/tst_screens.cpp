@@ -3,6 +3,7 @@
 // tooltip, the window usable at 800x600 and 1400x900 with no caption cut short, every tool bar
 // command by a shortcut from wherever the focus is, and Tab out of every grid and memo.
 #include "app/setting.h"
+#include "charttexts.h"
 #include "app/textShuffle.h"
 #include "dialogs/issueAsset.h"
 #include "dialogs/placeorder.h"
@@ -122,7 +123,8 @@ void TestScreens::windowFitsEachScreen_data()
 }
 
 // The window takes the size of the screen; on every page each control of the command row shows
-// its whole caption inside the window, and the order books show all their columns.
+// its whole caption inside the window, the order books show all their columns, and no text of
+// the chart (axis titles, their labels, the times) is cut short.
 void TestScreens::windowFitsEachScreen()
 {
     QFETCH(QSize, size);
@@ -153,6 +155,16 @@ void TestScreens::windowFitsEachScreen()
         QVERIFY2(!book->horizontalScrollBar()->isVisible(), qPrintable(name));
         QVERIFY(book->height() >= 24 * 4);
     }
+
+    pages->setCurrentWidget(m_app->find(u"TabChart"_s));
+    QCoreApplication::processEvents();
+    const TTradeChart *chart = m_app->find<TTradeChart>(u"chartTrades"_s);
+    QVERIFY(chart->TradeCount() > 0);
+    const QStringList texts = TextsOf(ShownTexts(*chart));
+    for (const QString &text : texts)
+        QVERIFY2(!text.contains(u"..."_s) && !text.contains(u'…'), qPrintable(texts.join(u" | "_s)));
+    for (const QString &title : {u"price (NXT cents)"_s, u"quantity (units)"_s})
+        QVERIFY2(texts.contains(title), qPrintable(texts.join(u" | "_s)));
 }
 
 void TestScreens::toolBarCommandsByKeyboard_data()

@@ -1,5 +1,6 @@
 // The trades chart as a user sees it: the chart is rendered to a picture, and its points, bars and
 // axis labels must stand where the trades put them, whole and apart.
+#include "charttexts.h"
 #include "views/tradeChart.h"
 
 #include <QGraphicsTextItem>
@@ -49,30 +50,6 @@ std::pair<int, int> BarRowsAt(const QImage &image, int x)
         }
     }
     return {top, bottom};
-}
-
-// The text items of the chart's axes and titles that a user sees (not those drawn transparent).
-QList<QGraphicsTextItem *> ShownTexts(const TTradeChart &chart)
-{
-    QList<QGraphicsTextItem *> texts;
-    for (const QChartView *view : chart.findChildren<QChartView *>()) {
-        if (!view->isVisible())
-            continue;
-        for (QGraphicsItem *item : view->scene()->items()) {
-            auto *text = dynamic_cast<QGraphicsTextItem *>(item);
-            if (text && text->isVisible() && text->defaultTextColor().alpha() > 0 && !text->toPlainText().isEmpty())
-                texts.append(text);
-        }
-    }
-    return texts;
-}
-
-QStringList TextsOf(const QList<QGraphicsTextItem *> &items)
-{
-    QStringList texts;
-    for (const QGraphicsTextItem *item : items)
-        texts.append(item->toPlainText());
-    return texts;
 }
 
 // n trades a minute apart, prices and quantities rising from the given ones.
@@ -257,7 +234,7 @@ void TestTradeChart::axisLabelsAreWhole()
         QVERIFY2(!text.contains(u"..."_s) && !text.contains(u'…'), qPrintable(texts.join(u" | "_s)));
     for (const QString &label : priceLabels)
         QVERIFY2(texts.contains(label), qPrintable(label + u" not in "_s + texts.join(u" | "_s)));
-    QVERIFY(texts.contains(u"price (NXT cents per unit)"_s));
+    QVERIFY(texts.contains(u"price (NXT cents)"_s));
     QVERIFY(texts.contains(u"quantity (units)"_s));
 
     // The time labels: each stands under its trade's place, inside the chart, apart from the others.
