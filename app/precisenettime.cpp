@@ -179,10 +179,9 @@ PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &ti
     int told = 0;
     WaitWhileWaiting([&](milliseconds slice) {
         const bool done = result.wait_for(slice) == std::future_status::ready;
-        if (const int request = started->load(); requestStarting && request != told) {
-            told = request;
-            requestStarting(request);
-        }
+        // Each request is told, in order, even when several started within one slice.
+        for (const int request = started->load(); requestStarting && told < request;)
+            requestStarting(++told);
         return done;
     });
     PreciseNetTime reading = result.get();
