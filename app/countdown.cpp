@@ -1,6 +1,7 @@
 #include "app/countdown.h"
 
 #include "node/error.h"
+#include "node/usermessages.h"
 
 #include <QRegularExpression>
 
@@ -14,6 +15,7 @@ namespace {
 constexpr auto kCoarseInterval = 5000ms;
 constexpr auto kFineInterval = 10ms;
 constexpr qint64 kFineWaitSeconds = 60;
+constexpr qsizetype kStoppedReasonLimit = 200; // a Date header in the reason may be long
 
 } // namespace
 
@@ -96,6 +98,11 @@ OrderCountDown::NetReading OrderCountDown::TakeReading()
         const std::chrono::microseconds belowMs((precise->serverUtcUs % 1000 + 1000) % 1000);
         const qint64 serverMs = (precise->serverUtcUs - belowMs.count()) / 1000;
         const std::chrono::nanoseconds at = m_clocks.monotonic() - belowMs;
+        if (precise->limitReached)
+            m_host.AddJournalLine(u"precise network time: stopped at its %1 s limit after %2 of up to %3 requests "
+                                  u"(a slow time source)"_s.arg(kPreciseNetTimeLimit.count() / 1000)
+                                      .arg(precise->requests)
+                                      .arg(kPreciseNetTimeMaxRequests));
         m_host.AddJournalLine(u"precise network time: %1 ms from the local clock, within %2 ms (%3 requests)"_s
                                   .arg(precise->offsetMs > 0 ? u"+"_s + QString::number(precise->offsetMs)
                                                              : QString::number(precise->offsetMs))
@@ -113,8 +120,27 @@ TDateTime OrderCountDown::ReadingTime(const NetReading &reading)
     return reading.gmt ? *reading.gmt : m_host.HeaderToGmt(reading.header);
 }
 
+QString DisarmedLine()
+{
+    return u"stopped: the timed run is disarmed"_s;
+}
+
+void OrderCountDown::Disarm()
+{
+    m_disarmed = true;
+    m_host.StopTimer();
+    m_firingAsked = false;
+    if (std::exchange(m_firingPrepared, false) && !m_host.CancelFiring()) {
+        nTimerStep = 3;
+        Fire();
+        return;
+    }
+    m_host.AddJournalLine(DisarmedLine());
+}
+
 void OrderCountDown::cmdGMTClick()
 {
+    m_disarmed = false;
     const NetReading reading = TakeReading();
     // The header and the caption first: a header that does not convert still shows what came.
     sLastGMT = reading.header;
@@ -128,6 +154,8 @@ void OrderCountDown::cmdGMTClick()
     ShowEstimate();
     dRunGMT = SetMoment(bjDateTime, m_host.TypedTime());
     m_host.ShowSet(u"Set(GMT) "_s + DateTimeToText(dRunGMT));
+    if (m_disarmed) // stopped while the reading waited
+        return;
     if (SecondsBetween(dGMT, dRunGMT) > kFineWaitSeconds) {
         nTimerStep = 1;
         m_interval = kCoarseInterval;
@@ -159,6 +187,21 @@ void OrderCountDown::edtGMTExit()
 
 void OrderCountDown::Timer1Timer()
 {
+    try {
+        CountTick();
+    } catch (const EConvertError &e) {
+        // A reading or an estimate that is no date-time fails again at every tick: the count-down
+        // stops at the first, so the user gets one message rather than one a tick.
+        m_host.StopTimer();
+        m_host.AddJournalLine(u"count-down stopped: "_s + OneLineText(e.message(), kStoppedReasonLimit));
+        throw;
+    }
+    if (nTimerStep == 3)
+        Fire();
+}
+
+void OrderCountDown::CountTick()
+{
     if (nTimerStep == 1) {
         m_host.AddJournalLine(DateTimeToText(m_clocks.local()));
         Advance(m_clocks.monotonic());
@@ -175,6 +218,8 @@ void OrderCountDown::Timer1Timer()
         m_host.AddJournalLine(u"step 2"_s);
         m_host.AddJournalLine(DateTimeToText(dGMT));
         m_host.AddJournalLine(QString::number(d));
+        if (m_disarmed) // stopped while the reading waited
+            return;
         nTimerStep = 2;
         m_interval = kFineInterval;
         m_host.RunTimer(m_interval);
@@ -200,9 +245,6 @@ void OrderCountDown::Timer1Timer()
             m_firingPrepared = m_host.PrepareFiring(MomentOnMonotonic());
         }
     }
-
-    if (nTimerStep == 3)
-        Fire();
 }
 
 // A prepared first order that has gone out already cannot be called back: its run follows now.

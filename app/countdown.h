@@ -71,7 +71,14 @@ public:
 
     void cmdGMTClick(); // read network time and arm
     void edtGMTExit();  // set the moment anew from the typed time
-    void Timer1Timer(); // one tick
+    // One tick. A conversion error of the estimate or of a resynchronising reading stops the
+    // timer, adds a journal line and goes on to the caller; the run's own errors only go on.
+    void Timer1Timer();
+    // Stop: the timer stops, a prepared first order is called back, and a press or a tick still
+    // waiting for its reading arms nothing; the next press arms it again. The state keeps its
+    // value, as when the dialog closes. A first order that has gone out already cannot be called
+    // back: its run follows at once, and the host's StopRequested() decides what comes after it.
+    void Disarm();
 
     // State: 0 never armed, 1 coarse wait, 2 fine count-down, 3 fired.
     qint32 nTimerStep = 0;
@@ -90,6 +97,7 @@ private:
         std::optional<TDateTime> gmt;    // a precise reading's time; none: the header's
         std::chrono::nanoseconds at{0};  // monotonic time the reading stands for
     };
+    void CountTick(); // the coarse wait and the fine count-down of a tick
     NetReading TakeReading();
     TDateTime ReadingTime(const NetReading &reading); // raises EConvertError for a bad header
     void Restart(TDateTime estimate, std::chrono::nanoseconds at);
@@ -111,10 +119,14 @@ private:
     bool m_haveReading = false;
     bool m_firingAsked = false;    // PrepareFiring was called a second ahead of the moment as it stands
     bool m_firingPrepared = false; // ... and the first order is on its way
+    bool m_disarmed = false;       // by Disarm, since the last press
 };
 
 // How long before the moment the count-down has the first order's connection made.
 inline constexpr std::chrono::seconds kEarlyConnection{1};
+
+// The journal line of a count-down the user stopped.
+QString DisarmedLine();
 
 // The set moment: the calendar date of date at the time of day typed as "hh:mm:ss".
 // Raises EConvertError for a time that is not one (an empty position, hour 24).

@@ -55,7 +55,7 @@ public:
 
     QString Reply() override
     {
-        WaitAsARequest([this](std::chrono::milliseconds slice) {
+        WaitWhileWaiting([this](std::chrono::milliseconds slice) {
             std::unique_lock lock(m_mutex);
             return m_finished.wait_for(lock, slice, [this] { return m_done; });
         });

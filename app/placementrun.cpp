@@ -2,6 +2,7 @@
 
 #include "app/dataNext.h"
 #include "app/settingCommit.h"
+#include "app/workprogress.h"
 #include "node/error.h"
 #include "node/jsonreply.h"
 #include "node/redaction.h"
@@ -41,13 +42,40 @@ QString AcceptedOrderLine(qint32 placeNo, const QString &reply, const QString &p
     return QString::number(placeNo) + u' ' + OneLineText(MaskSecret(reply, phrase), kLoggedReplyLimit);
 }
 
-QString FailedOrderLine(qint32 placeNo, const QString &failure, const QString &phrase)
+QString FailureReason(const QString &failure, const QString &phrase)
 {
     constexpr qsizetype kReasonLimit = 300; // a journal line, not a record of the reply
     const QString description = ErrorDescriptionOf(failure);
     const QString reason = description.isEmpty() ? failure : description;
+    return reason.isEmpty() ? QString() : OneLineText(MaskSecret(reason, phrase), kReasonLimit);
+}
+
+QString FailedOrderLine(qint32 placeNo, const QString &failure, const QString &phrase)
+{
+    const QString reason = FailureReason(failure, phrase);
     const QString line = QString::number(placeNo) + u" failed"_s;
-    return reason.isEmpty() ? line : line + u": "_s + OneLineText(MaskSecret(reason, phrase), kReasonLimit);
+    return reason.isEmpty() ? line : line + u": "_s + reason;
+}
+
+QString StoppedAfterLine(qint32 placed, qint32 times)
+{
+    return u"stopped after %1 of %2"_s.arg(placed).arg(times);
+}
+
+QString RunSummaryText(const PlacementCounts &counts)
+{
+    const qint32 placed = counts.succeeded + counts.failed;
+    QString text = QString::number(counts.succeeded) + u" succeed trans "_s + QString::number(counts.failed)
+                   + u" failed"_s;
+    if (counts.stopped)
+        text += u", "_s + StoppedAfterLine(placed, counts.times);
+    else if (counts.cutOff)
+        text += u", ended at 18:30 after %1 of %2"_s.arg(placed).arg(counts.times);
+    if (counts.firstFailedNo > 0) {
+        text += u"; first failure, order %1: "_s.arg(counts.firstFailedNo);
+        text += counts.firstFailureReason.isEmpty() ? u"no reason given"_s : counts.firstFailureReason;
+    }
+    return text;
 }
 
 QString StoppedRunLine(const QString &reason, const PlacementCounts &counts)
@@ -151,6 +179,7 @@ std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &f
     OrderArgs order = timed ? timed->order : ReadOrder(fields, assetid, times);
     if (timed)
         times = timed->times;
+    counts.times = times;
 
     // An order the node accepts must have its line: a run that cannot log places none.
     try {
@@ -162,6 +191,14 @@ std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &f
     m_routines.SetNodeURL(m_data.NxtNode);
     for (nPlaceNo = 1; nPlaceNo <= times; ++nPlaceNo) {
         host.HandOver();
+        // A Stop pressed while the previous order waited on the node, or just now. A timed run's
+        // first order has gone out already: its reply is taken and logged whatever was pressed.
+        if (!timed && host.StopRequested()) {
+            counts.stopped = true;
+            host.AddJournalLine(StoppedAfterLine(counts.succeeded + counts.failed, times));
+            break;
+        }
+        host.ShowStep(PlacingOrderText(nPlaceNo, times));
         QString reply;
         if (timed) {
             reply = timed->first->Reply();
@@ -178,8 +215,12 @@ std::optional<PlacementCounts> PlacementRunner::Run(const PlacementFieldTexts &f
             logLine(AcceptedOrderLine(nPlaceNo, reply, m_data.SecretPhrase), counts, host);
         } else {
             ++counts.failed;
-            host.AddJournalLine(FailedOrderLine(nPlaceNo, m_routines.LastError ? m_routines.LastError() : QString(),
-                                                m_data.SecretPhrase));
+            const QString failure = m_routines.LastError ? m_routines.LastError() : QString();
+            if (counts.firstFailedNo == 0) {
+                counts.firstFailedNo = nPlaceNo;
+                counts.firstFailureReason = FailureReason(failure, m_data.SecretPhrase);
+            }
+            host.AddJournalLine(FailedOrderLine(nPlaceNo, failure, m_data.SecretPhrase));
         }
         // Compared before adding, so the highest price cannot overflow.
         if (order.price >= kTopPrice) {

@@ -58,6 +58,8 @@ public:
     virtual void HandOver() = 0;         // lets the window handle what is pending
     virtual bool AskChecked() = 0;       // chkOrder as it is now
     virtual void AddJournalLine(const QString &line) = 0;
+    virtual void ShowStep(const QString & /*text*/) {} // what the run does now
+    virtual bool StopRequested() { return false; }     // the user pressed Stop
 };
 
 // A run placed at once (OK), or timed: its first order may be on its way already (PrepareTimed).
@@ -67,14 +69,19 @@ struct PlacementCounts
 {
     qint32 succeeded = 0;
     qint32 failed = 0;
-    bool cutOff = false; // ended at the daily cut-off, without a summary
+    qint32 times = 0;     // the placements the run was asked for
+    bool cutOff = false;  // ended at the daily cut-off, without a summary
+    bool stopped = false; // ended by the user before its last placement
+    qint32 firstFailedNo = 0;   // the first failed placement's number, 0 when none failed
+    QString firstFailureReason; // ... and why, as its journal line says (may be empty)
 };
 
 // The placement run: the order placed `times` times, price rising from the typed one and wrapping
 // from 10 to 1, each accepted order and the run's totals in the log file, each failed order with
 // its reason in the journal, no placement after 18:30 local time of the day the run began.
-// Control goes to the window before every placement. A logged reply is one line, the secret
-// phrase masked, cut at kLoggedReplyLimit characters.
+// Control goes to the window before every placement; a stop asked for by then ends the run
+// there, with the journal line StoppedAfterLine and the summary of what was placed. A logged reply
+// is one line, the secret phrase masked, cut at kLoggedReplyLimit characters.
 class PlacementRunner final
 {
 public:
@@ -141,9 +148,16 @@ inline constexpr qsizetype kLoggedReplyLimit = 4096;
 QString RefusedRunLine();
 // The log line of accepted order number placeNo: "N reply", the reply on one line, phrase masked.
 QString AcceptedOrderLine(qint32 placeNo, const QString &reply, const QString &phrase);
-// The journal line of failed order number placeNo: "N failed: reason", the reason being the
-// node's "errorDescription" when it gave one, else the whole failure text, on one short line.
+// Why an order failed, as its journal line gives it: the node's "errorDescription" when it gave
+// one, else the whole failure text, on one short line, phrase masked.
+QString FailureReason(const QString &failure, const QString &phrase);
+// The journal line of failed order number placeNo: "N failed: reason" (FailureReason).
 QString FailedOrderLine(qint32 placeNo, const QString &failure, const QString &phrase);
+// The journal line of a run the user stopped after `placed` of `times` placements.
+QString StoppedAfterLine(qint32 placed, qint32 times);
+// A run's outcome for the status line: "12 succeed trans 3 failed", then how it ended when it did
+// not place every order, and the first failure's reason.
+QString RunSummaryText(const PlacementCounts &counts);
 // The journal line of a run that stopped because it could not log, with its counts so far.
 QString StoppedRunLine(const QString &reason, const PlacementCounts &counts);
 // The journal line of a line that could not be logged.

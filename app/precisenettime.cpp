@@ -9,7 +9,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,12 @@ qint64 FloorDiv(qint64 value, qint64 divisor)
 qint64 CeilDiv(qint64 value, qint64 divisor)
 {
     return -FloorDiv(-value, divisor);
+}
+
+qint64 SteadyNowUs()
+{
+    using namespace std::chrono;
+    return qint64(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 QString Quoted(const QString &text)
@@ -58,13 +67,16 @@ std::optional<qint64> ParseHttpDateSeconds(const QString &date)
     return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, int maxRequests, qint64 targetWidthUs)
+PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, int maxRequests, qint64 targetWidthUs,
+                                  std::chrono::milliseconds limit)
 {
+    const qint64 limitUs = environment.monotonicUs() + qint64(limit.count()) * 1000;
     // The possible offsets (server clock - monotonic clock, microseconds): [low, high).
     qint64 low = 0;
     qint64 high = 0;
     qint64 roundTripUs = 0;
     int requests = 0;
+    bool limitReached = false;
     QString lastDate;
     for (; requests < std::max(1, maxRequests); ++requests) {
         if (requests > 0) {
@@ -75,10 +87,26 @@ PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, in
             const qint64 middle = low + (high - low) / 2;
             const qint64 earliest = environment.monotonicUs() + roundTripUs / 2 + kSchedulingMarginUs;
             const qint64 boundary = CeilDiv(earliest + middle, kSecondUs) * kSecondUs;
-            environment.waitUntil(boundary - middle - roundTripUs / 2);
+            const qint64 sendAt = boundary - middle - roundTripUs / 2;
+            if (sendAt + roundTripUs > limitUs) {
+                limitReached = true; // the reply would come after the limit
+                break;
+            }
+            environment.waitUntil(sendAt);
         }
+        if (environment.requestStarting)
+            environment.requestStarting(requests + 1);
         const qint64 sent = environment.monotonicUs();
-        const QString date = environment.fetchDate();
+        QString date;
+        try {
+            date = environment.fetchDate(requests == 0 ? std::nullopt : std::optional<qint64>(limitUs));
+        } catch (...) {
+            // A request given up at the limit ends the reading; any other failure ends it too.
+            if (requests == 0 || environment.monotonicUs() < limitUs)
+                throw;
+            limitReached = true;
+            break;
+        }
         lastDate = date;
         const qint64 received = environment.monotonicUs();
         const std::optional<qint64> seconds = ParseHttpDateSeconds(date);
@@ -106,16 +134,16 @@ PreciseNetTime ReadPreciseNetTime(const NetTimeProbeEnvironment &environment, in
     reading.uncertaintyMs = CeilDiv(high - low, 2000);
     reading.requests = requests;
     reading.lastDate = lastDate;
+    reading.limitReached = limitReached;
+    reading.endMonotonicUs = endMonotonicUs;
     return reading;
 }
 
-NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString()> fetchDate)
+NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString(std::optional<qint64>)> fetchDate)
 {
     using namespace std::chrono;
     NetTimeProbeEnvironment environment;
-    environment.monotonicUs = [] {
-        return qint64(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-    };
+    environment.monotonicUs = &SteadyNowUs;
     environment.utcUs = [] {
         return qint64(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
     };
@@ -127,10 +155,39 @@ NetTimeProbeEnvironment SystemNetTimeEnvironment(std::function<QString()> fetchD
 }
 
 PreciseNetTime ReadPreciseNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts,
-                                  const QByteArray &trustedCertificates)
+                                  const QByteArray &trustedCertificates, std::chrono::milliseconds limit,
+                                  std::function<void(int request)> requestStarting)
 {
-    // One client for the whole reading: after the first request the connection is kept, so the
-    // later round trips are short and alike (an https source's handshake is paid once).
-    DateHeaderReader reader(timeouts, trustedCertificates);
-    return ReadPreciseNetTime(SystemNetTimeEnvironment([&] { return reader.Read(aUrl); }));
+    using namespace std::chrono;
+    // The reading's thread only counts its requests; this thread tells them, between its waits.
+    const auto started = std::make_shared<std::atomic<int>>(0);
+    // Off this thread, whose while-waiting hook would delay the moment a reply is taken, and so
+    // widen every bound it gives, by as long as the windows take to repaint.
+    std::future<PreciseNetTime> result = std::async(std::launch::async, [=] {
+        // One client for the whole reading: after the first request the connection is kept, so
+        // the later round trips are short and alike (an https source's handshake is paid once).
+        DateHeaderReader reader(timeouts, trustedCertificates);
+        const auto fetch = [&reader, &aUrl](std::optional<qint64> untilUs) {
+            if (!untilUs)
+                return reader.Read(aUrl);
+            return reader.Read(aUrl, milliseconds(std::max<qint64>(1, CeilDiv(*untilUs - SteadyNowUs(), 1000))));
+        };
+        NetTimeProbeEnvironment environment = SystemNetTimeEnvironment(fetch);
+        environment.requestStarting = [started](int request) { started->store(request); };
+        return ReadPreciseNetTime(environment, kPreciseNetTimeMaxRequests, 2000, limit);
+    });
+    int told = 0;
+    WaitWhileWaiting([&](milliseconds slice) {
+        const bool done = result.wait_for(slice) == std::future_status::ready;
+        // Each request is told, in order, even when several started within one slice.
+        for (const int request = started->load(); requestStarting && told < request;)
+            requestStarting(++told);
+        return done;
+    });
+    PreciseNetTime reading = result.get();
+    // The reading stood for the moment it ended over there; it is handed over now.
+    const qint64 nowUs = SteadyNowUs();
+    reading.serverUtcUs += nowUs - reading.endMonotonicUs;
+    reading.endMonotonicUs = nowUs;
+    return reading;
 }

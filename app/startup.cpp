@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/clocks.h"
 #include "app/dataNext.h"
+#include "app/workprogress.h"
 #include "widgets/qtseams.h"
 #include "app/setting.h"
 #include "dialogs/issueAsset.h"
@@ -20,7 +22,8 @@ static void LoadPictures()
 TProgram::TProgram(UserMessages &messages, GeneralErrorHandler &errors, const QString &logDirectory)
 {
     LoadPictures();
-    m_form1 = std::make_unique<TForm1>(messages, errors);
+    m_progress = std::make_unique<WorkProgress>(&MonotonicNow);
+    m_form1 = std::make_unique<TForm1>(messages, errors, *m_progress);
     m_dataNxt = std::make_unique<TDataNxt>(logDirectory);
     m_form1->AttachDataModule(*m_dataNxt);
     // The client objects of the order placement sign with the phrase of the settings.
@@ -28,14 +31,18 @@ TProgram::TProgram(UserMessages &messages, GeneralErrorHandler &errors, const QS
     // ... and trust what the settings name, as every other request does.
     SetTrustedCertificatesSource([dataNxt = m_dataNxt.get()] { return dataNxt->TrustedCertificatePem; });
 
-    const TFormServices services{*m_dataNxt, messages, errors};
+    const TFormServices services{*m_dataNxt, messages, errors, *m_progress};
     m_settingFrm = std::make_unique<TSettingFrm>(services, m_form1.get());
     m_issueAssetFrm = std::make_unique<TIssueAssetFrm>(services, m_form1.get());
     m_placeOrderFrm = std::make_unique<TPlaceOrderFrm>(services, m_form1.get());
     m_transferFrm = std::make_unique<TtransferFrm>(services, m_form1.get());
     m_form1->AttachDialogs({m_settingFrm.get(), m_issueAssetFrm.get(), m_placeOrderFrm.get(), m_transferFrm.get()});
-    // A slow node holds a command for up to its time-out: the windows repaint meanwhile.
-    SetWhileWaiting(&RepaintWhileWaiting);
+    // A slow node holds a command for up to its time-out: the windows repaint meanwhile, and the
+    // status line says how long the node has kept it waiting.
+    SetWhileWaiting([progress = m_progress.get()] {
+        progress->Waiting();
+        RepaintWhileWaiting();
+    });
 }
 
 // The forms go first, newest first; the data module, which closes the log file, goes last.

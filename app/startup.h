@@ -12,6 +12,7 @@ class TPlaceOrderFrm;
 class TSettingFrm;
 class TtransferFrm;
 class UserMessages;
+class WorkProgress;
 
 // The whole program: creates the main window, the data module and the dialogs in the order the
 // program needs, keeps them for the run and frees them at its end, the data module last.
@@ -27,6 +28,7 @@ public:
     void Show(); // the main window; the dialogs stay hidden until a command shows them
 
     TForm1 &Form1() const { return *m_form1; }
+    WorkProgress &Progress() const { return *m_progress; }
     TDataNxt &DataNxt() const { return *m_dataNxt; }
     TSettingFrm &SettingFrm() const { return *m_settingFrm; }
     TIssueAssetFrm &IssueAssetFrm() const { return *m_issueAssetFrm; }
@@ -34,6 +36,7 @@ public:
     TtransferFrm &transferFrm() const { return *m_transferFrm; }
 
 private:
+    std::unique_ptr<WorkProgress> m_progress; // the status line's source: made first, gone last
     std::unique_ptr<TForm1> m_form1;
     std::unique_ptr<TDataNxt> m_dataNxt;
     std::unique_ptr<TSettingFrm> m_settingFrm;

@@ -56,10 +56,11 @@ DateHeaderReader::DateHeaderReader(const NetTimeTimeouts &timeouts, const QByteA
 
 DateHeaderReader::~DateHeaderReader() = default;
 
-QString DateHeaderReader::Read(const QString &aUrl)
+QString DateHeaderReader::Read(const QString &aUrl, std::optional<std::chrono::milliseconds> within)
 {
+    const std::chrono::milliseconds whole = m_timeouts.connect + m_timeouts.receive;
     return m_http->ReplyHeader(HttpMethod::Post, aUrl, "Date", m_timeouts.connect,
-                               m_timeouts.connect + m_timeouts.receive);
+                               within ? std::min(*within, whole) : whole);
 }
 
 QString GetNetTime(const QString &aUrl, const NetTimeTimeouts &timeouts, const QByteArray &trustedCertificates)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class HttpClient;
 
@@ -33,7 +34,8 @@ public:
     DateHeaderReader(const DateHeaderReader &) = delete;
     DateHeaderReader &operator=(const DateHeaderReader &) = delete;
 
-    QString Read(const QString &aUrl);
+    // within: a shorter limit for the whole request than the time-outs give.
+    QString Read(const QString &aUrl, std::optional<std::chrono::milliseconds> within = std::nullopt);
 
 private:
     std::unique_ptr<HttpClient> m_http;

@@ -3,6 +3,7 @@
 #include "app/dataNext.h"
 #include "widgets/labelledEdit.h"
 #include "app/netTimeCheck.h"
+#include "app/workprogress.h"
 #include "widgets/qtseams.h"
 #include "node/assetrequests.h"
 #include "widgets/tahoma.h"
@@ -66,6 +67,8 @@ void TIssueAssetFrm::cmdOkClick()
 
 void TIssueAssetFrm::cmdGMTClick()
 {
+    const WorkProgress::Work work(m_services.Progress);
+    m_services.Progress.Step(ReadingNetTimeText(0), Awaited::TimeServer);
     CheckNetworkTime(m_services.DataNxt, [this](const QString &caption) { setWindowTitle(caption); },
                      m_services.Messages);
 }

@@ -1,6 +1,7 @@
 #include "dialogs/placeorder.h"
 
 #include "app/dataNext.h"
+#include "app/workprogress.h"
 #include "widgets/focusmove.h"
 #include "widgets/qtseams.h"
 #include "node/usermessages.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -88,6 +90,7 @@ void TPlaceOrderFrm::CreateControls()
     Memo1->setTabChangesFocus(true);
     cmdOk = named(new QPushButton(u"OK"_s, this), u"cmdOk"_s);
     cmdCancel = named(new QPushButton(u"Cancel"_s, this), u"cmdCancel"_s);
+    btnStop = NewStopButton(this, [this] { btnStopClick(); });
     Timer1 = named(new QTimer(this), u"Timer1"_s);
     // The count-down rests on this timer: a coarse timer may fire up to 5 % of its interval late.
     Timer1->setTimerType(Qt::PreciseTimer);
@@ -114,6 +117,7 @@ void TPlaceOrderFrm::CreateControls()
     grid->addWidget(edtTimes, row++, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdOk);
+    buttons->addWidget(btnStop);
     buttons->addWidget(cmdCancel);
     grid->addLayout(buttons, row + 1, 0, 1, 2);
 
@@ -169,6 +173,7 @@ void TPlaceOrderFrm::FormCreate()
 void TPlaceOrderFrm::FormClose()
 {
     Timer1->stop();
+    UpdateStop();
 }
 
 void TPlaceOrderFrm::cmdGMTClick()
@@ -196,6 +201,18 @@ PlacementFieldTexts TPlaceOrderFrm::FieldTexts() const
     return {edtQty->text(), edtfee->text(), edtPrice->text(), edtDeadLine->text(), edtTimes->text()};
 }
 
+// Runs inside a wait on the node when pressed there: it only notes the stop. A run ends after
+// the order in flight; a count-down, armed or reading network time, arms nothing more.
+void TPlaceOrderFrm::btnStopClick()
+{
+    m_services.Progress.RequestStop();
+    if (Timer1->isActive()) {
+        // A first order already gone out has its run now: it is taken and logged, and no more follow.
+        const QScopedValueRollback disarming(m_disarming, true);
+        m_countDown->Disarm();
+    }
+}
+
 std::optional<PlacementCounts> TPlaceOrderFrm::RunOnce(RunKind kind)
 {
     // A close asked for while the run handed control to the window takes effect now.
@@ -203,7 +220,20 @@ std::optional<PlacementCounts> TPlaceOrderFrm::RunOnce(RunKind kind)
         if (m_pendingResult && !m_runner->Running())
             done(*std::exchange(m_pendingResult, std::nullopt));
     });
-    return m_runner->Run(FieldTexts(), assetid, *this, kind);
+    const WorkProgress::Work work(m_services.Progress);
+    ShowStop(*btnStop, true);
+    const auto updateStop = qScopeGuard([this] { UpdateStop(); });
+    std::optional<PlacementCounts> counts = m_runner->Run(FieldTexts(), assetid, *this, kind);
+    if (counts) {
+        m_runSummary = RunSummaryText(*counts);
+        m_services.Progress.ShowOutcome(m_runSummary);
+    }
+    return counts;
+}
+
+void TPlaceOrderFrm::UpdateStop()
+{
+    ShowStop(*btnStop, Timer1->isActive() || m_runner->Running());
 }
 
 void TPlaceOrderFrm::done(int result)
@@ -214,6 +244,9 @@ void TPlaceOrderFrm::done(int result)
         return;
     }
     FormClose();
+    // Whatever the dialog did after its run, the main window shows how the run went.
+    if (!m_runSummary.isEmpty())
+        m_services.Progress.ShowOutcome(std::exchange(m_runSummary, QString()));
     TModalForm::done(result);
 }
 
@@ -227,6 +260,8 @@ bool TPlaceOrderFrm::eventFilter(QObject *watched, QEvent *event)
 
 QString TPlaceOrderFrm::ReadNetTime()
 {
+    const WorkProgress::Work work(m_services.Progress);
+    m_services.Progress.Step(ReadingNetTimeText(0), Awaited::TimeServer);
     return m_services.DataNxt.GetNetTime(m_services.DataNxt.TimeSourceURL);
 }
 
@@ -235,7 +270,12 @@ std::optional<PreciseNetTime> TPlaceOrderFrm::ReadPreciseNetTime()
 {
     if (!chkPreciseTime->isChecked())
         return std::nullopt;
-    return ::ReadPreciseNetTime(m_services.DataNxt.TimeSourceURL, {}, m_services.DataNxt.TrustedCertificatePem);
+    WorkProgress &progress = m_services.Progress;
+    const WorkProgress::Work work(progress);
+    return ::ReadPreciseNetTime(m_services.DataNxt.TimeSourceURL, {}, m_services.DataNxt.TrustedCertificatePem,
+                                kPreciseNetTimeLimit, [&progress](int request) {
+                                    progress.Step(ReadingNetTimeText(request), Awaited::TimeServer);
+                                });
 }
 
 TDateTime TPlaceOrderFrm::HeaderToGmt(const QString &header)
@@ -281,11 +321,13 @@ void TPlaceOrderFrm::RevealSecond()
 void TPlaceOrderFrm::RunTimer(std::chrono::milliseconds interval)
 {
     Timer1->start(interval);
+    UpdateStop();
 }
 
 void TPlaceOrderFrm::StopTimer()
 {
     Timer1->stop();
+    UpdateStop();
 }
 
 void TPlaceOrderFrm::DisableOk()
@@ -321,4 +363,14 @@ void TPlaceOrderFrm::HandOver()
 bool TPlaceOrderFrm::AskChecked()
 {
     return chkOrder->isChecked();
+}
+
+void TPlaceOrderFrm::ShowStep(const QString &text)
+{
+    m_services.Progress.Step(text);
+}
+
+bool TPlaceOrderFrm::StopRequested()
+{
+    return m_disarming || m_services.Progress.StopRequested();
 }

@@ -17,6 +17,9 @@ class QTimer;
 // The dialog for ask or bid orders placed a number of times, at once (OK) or at a GMT moment
 // counted down against network time (cmdGMT). The count-down and the run are the core's
 // OrderCountDown and PlacementRunner; the dialog shows what they say and hands them its fields.
+// Its Stop button, shown while a count-down is armed or a run goes on, disarms the one and ends
+// the other after the order in flight; when the dialog closes, the main window's status line
+// shows the last run's summary.
 class TPlaceOrderFrm final : public TModalForm, private CountDownHost, private PlacementRunHost
 {
     Q_OBJECT
@@ -40,6 +43,7 @@ public:
     void Timer1Timer();
     // The placement run. From the OK button the dialog closes after it; from the timer it does not.
     void cmdOkClick();
+    void btnStopClick();
 
     const OrderCountDown &CountDown() const { return *m_countDown; }
     const PlacementRunner &Runner() const { return *m_runner; }
@@ -57,6 +61,7 @@ private:
     void CreateControls();
     std::optional<PlacementCounts> RunOnce(RunKind kind);
     PlacementFieldTexts FieldTexts() const;
+    void UpdateStop(); // shown while a count-down is armed or a run goes on
 
     // CountDownHost
     QString ReadNetTime() override;
@@ -79,6 +84,8 @@ private:
     // PlacementRunHost
     void HandOver() override;
     bool AskChecked() override;
+    void ShowStep(const QString &text) override;
+    bool StopRequested() override;
 
     QLabel *lblAsset = nullptr;
     QLineEdit *edtQty = nullptr;
@@ -97,6 +104,7 @@ private:
     QPlainTextEdit *Memo1 = nullptr;
     QPushButton *cmdOk = nullptr;
     QPushButton *cmdCancel = nullptr;
+    QPushButton *btnStop = nullptr;
     QTimer *Timer1 = nullptr;
 
     TimeClocks m_clocks;
@@ -104,4 +112,6 @@ private:
     std::unique_ptr<OrderCountDown> m_countDown;
     std::unique_ptr<PlacementRunner> m_runner;
     std::optional<int> m_pendingResult; // a close asked for during a run
+    bool m_disarming = false;           // Stop pressed on an armed count-down
+    QString m_runSummary;               // of the last run since the dialog was shown
 };

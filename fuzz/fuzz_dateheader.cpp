@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     environment.monotonicUs = [&] { return monotonicUs += 20000; };
     environment.utcUs = [&] { return qint64(1391422272013000) + monotonicUs; };
     environment.waitUntil = [&](qint64 until) { monotonicUs = std::max(monotonicUs, until); };
-    environment.fetchDate = [&] { return header; };
+    environment.fetchDate = [&](std::optional<qint64>) { return header; };
     try {
         (void)ReadPreciseNetTime(environment, 3);
     } catch (const Exception &) {

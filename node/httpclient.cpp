@@ -28,6 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// libcurl ends a request at its own reading of the time, rounded to milliseconds: by ours the end
+// may come a little before the limit.
+constexpr std::chrono::milliseconds kTimerSlack{10};
+
 std::chrono::milliseconds readTimeoutCeiling{0};
 
 // Per thread: the hook belongs to the thread whose window it keeps alive.
@@ -381,6 +385,19 @@ int holdRequest(void *statePtr, char *, char *, int, int localPort) noexcept
     return CURL_PREREQFUNC_ABORT;
 }
 
+// The failure of a request that ran out of its time for the whole of it: the limit, how much of
+// the reply had come, then libcurl's own words.
+QString wholeRequestTimeout(CURL *curl, std::chrono::milliseconds limit, qsizetype received, const char *curlText)
+{
+    curl_off_t announced = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    const QString part =
+        announced >= 0 ? u"%1 of %2 bytes"_s.arg(received).arg(announced) : u"%1 bytes"_s.arg(received);
+    return u"Timed out: the request was not over within %1 ms, the limit for a whole request; %2 of the reply had "
+           u"come (%3)"_s.arg(limit.count())
+        .arg(part, QString::fromUtf8(curlText[0] != '\0' ? curlText : curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+}
+
 } // namespace
 
 QString TlsRefusalReason(int curlResult, long verifyResult)
@@ -455,14 +472,21 @@ bool InsideWhileWaiting()
     return whileWaitingDepth > 0;
 }
 
-void WaitAsARequest(const std::function<bool(std::chrono::milliseconds slice)> &waitSome)
+void WaitWhileWaiting(const std::function<bool(std::chrono::milliseconds slice)> &waitFor)
 {
     using namespace std::chrono;
     const bool hooked = waitsInSlices();
     const milliseconds slice = hooked ? std::max(whileWaitingInterval, milliseconds(1)) : milliseconds(1000);
-    while (!waitSome(slice)) {
-        if (hooked)
-            callWhileWaiting();
+    for (;;) {
+        milliseconds wait = slice;
+        if (hooked) {
+            if (Clock::now() - whileWaitingLastRun >= slice)
+                callWhileWaiting();
+            wait = std::clamp(duration_cast<milliseconds>(whileWaitingLastRun + slice - Clock::now()),
+                              milliseconds(1), slice);
+        }
+        if (waitFor(wait))
+            return;
     }
 }
 
@@ -710,6 +734,8 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan, const BeforeS
     transfer.maxBytes = MaxReplyBytes;
     transfer.statusFails = plan.statusFails;
     const std::chrono::milliseconds readTimeout = cappedReadTimeout(plan.readTimeout);
+    const std::chrono::milliseconds totalTimeout =
+        plan.totalTimeout.count() > 0 ? plan.totalTimeout : readTimeout * kWholeRequestFactor;
     ReadWatch watch{readTimeout};
     // Copied by libcurl: the handle outlives this request, the setting may change before the next.
     curl_blob trusted{const_cast<char *>(TrustedCertificates.constData()), size_t(TrustedCertificates.size()),
@@ -722,7 +748,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan, const BeforeS
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(plan.connectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(plan.totalTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(totalTimeout.count()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText.data());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &takeHeader);
@@ -764,6 +790,7 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan, const BeforeS
     }
 
     TransferEnd end;
+    const Clock::time_point started = Clock::now();
     if (!sliced) {
         m_busy = true;
         end.result = curl_easy_perform(curl);
@@ -811,6 +838,9 @@ HttpClient::Reply HttpClient::Perform(const HttpRequestPlan &plan, const BeforeS
         failure = u"Read timed out: no data for %1 ms"_s.arg(readTimeout.count());
     else if (held.stopped)
         failure = u"The request was held back and not sent"_s;
+    else if (result == CURLE_OPERATION_TIMEDOUT && totalTimeout.count() > 0
+             && Clock::now() - started >= totalTimeout - kTimerSlack)
+        failure = wholeRequestTimeout(curl, totalTimeout, transfer.body.size(), errorText.data());
     else {
         failure = QString::fromUtf8(errorText[0] != '\0' ? errorText.data() : curl_easy_strerror(result));
         refusal = TlsRefusalReason(result, verifyResult);

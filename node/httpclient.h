@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string_view>
 
@@ -38,7 +39,7 @@ struct HttpRequestPlan
     QByteArray body;           // POST only
     std::chrono::milliseconds readTimeout{0}; // 0: wait for data for ever
     std::chrono::milliseconds connectTimeout{0}; // 0: libcurl's own limit
-    std::chrono::milliseconds totalTimeout{0};   // 0: no limit on the whole request
+    std::chrono::milliseconds totalTimeout{0};   // 0: kWholeRequestFactor times the read time-out
     bool statusFails = true;                     // false: a reply of any status is a reply
 };
 
@@ -82,11 +83,27 @@ void SetWhileWaiting(std::function<void()> hook,
 // True while the while-waiting hook runs: whatever it lets happen runs inside a request.
 bool InsideWhileWaiting();
 
-// Waits on the calling thread as a request waits for the network: waitSome(slice) blocks for at
-// most slice and returns true once what is awaited is done; between slices the while-waiting
-// hook runs as it does for a request (every hook interval), so the windows repaint and hold
-// their input. Without a hook the slices are a second long.
-void WaitAsARequest(const std::function<bool(std::chrono::milliseconds slice)> &waitSome);
+// Waits as a request does, for work done elsewhere: waitFor(slice) blocks for at most slice and
+// returns true once the work is done; between its calls the while-waiting hook runs about every
+// interval (without a hook, waitFor is called until it returns true).
+void WaitWhileWaiting(const std::function<bool(std::chrono::milliseconds slice)> &waitFor);
+
+// WaitWhileWaiting for a result that another thread makes: returns its value or raises what its
+// work raised.
+template <typename T>
+T AwaitWhileWaiting(std::future<T> result)
+{
+    WaitWhileWaiting([&result](std::chrono::milliseconds slice) {
+        return result.wait_for(slice) == std::future_status::ready;
+    });
+    return result.get();
+}
+
+// A request whose plan sets no limit for the whole of it may last this many times its read
+// time-out, connecting included: the read time-out starts again with every byte, so a node that
+// sends one byte a second would otherwise hold a request for as many seconds as its reply has
+// bytes. A request without a read time-out has no such limit either.
+inline constexpr int kWholeRequestFactor = 2;
 
 // The reply size above which a request fails: far above any reply a node gives.
 inline constexpr qsizetype kDefaultMaxReplyBytes = qsizetype(64) * 1024 * 1024;
@@ -122,7 +139,9 @@ using BeforeSend = std::function<bool(const HeldConnection &connection)>;
 // against TrustedCertificates alone when set; a peer that fails raises ETlsError.
 // The read time-out counts the time in which not a single byte moved in either direction; when it
 // runs out the request fails. It is checked whenever the request wakes, at least once a second
-// (every hook interval with a while-waiting hook), so a request may run that much past it.
+// (every hook interval with a while-waiting hook), so a request may run that much past it. The
+// whole request, however its bytes come, fails once it has lasted kWholeRequestFactor times the
+// read time-out (or its plan's totalTimeout), each failure naming the limit that ran out.
 // A connection left open by a request is kept for the next one until Disconnect() closes it.
 // One request at a time: a second one while the first waits (from the
 // while-waiting hook) raises EHttpError and leaves the first alone.

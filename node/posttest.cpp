@@ -28,5 +28,5 @@ void RunPostTest(HttpClient &http, const QString &url, UserMessages &messages,
         messages.ShowMessage(u"登陆失败"_s);
     }
     messages.ShowMessage(response);
-    appendLine(response);
+    appendLine(ShownText(response)); // a memo line of megabytes would hold the window for minutes
 }

@@ -7,9 +7,10 @@ namespace testnode {
 
 namespace {
 
-constexpr std::array<std::pair<FaultMode, std::string_view>, 12> modeNames{{
+constexpr std::array<std::pair<FaultMode, std::string_view>, 13> modeNames{{
     {FaultMode::None, "none"},
     {FaultMode::Delay, "delay"},
+    {FaultMode::Trickle, "trickle"},
     {FaultMode::Close, "close"},
     {FaultMode::Reset, "reset"},
     {FaultMode::Http500, "http500"},

@@ -8,7 +8,7 @@
 namespace testnode {
 
 // Ways the node can misbehave on purpose, armed through /admin/fault.
-enum class FaultMode { None, Delay, Close, Reset, Http500, NonJson, Empty, Array, Marker, Huge, Types, Refuse };
+enum class FaultMode { None, Delay, Trickle, Close, Reset, Http500, NonJson, Empty, Array, Marker, Huge, Types, Refuse };
 
 std::optional<FaultMode> faultModeNamed(std::string_view name);
 std::string_view faultModeName(FaultMode mode);
@@ -16,7 +16,7 @@ std::string_view faultModeName(FaultMode mode);
 struct Fault
 {
     FaultMode mode = FaultMode::None;
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay{0}; // Delay: before the reply; Trickle: between its bytes
 };
 
 // The armed fault, shared by all connections.

@@ -59,12 +59,32 @@ std::string jettyErrorPage(int status, const std::string &reason, const std::str
            + "</pre></p><hr /><i><small>Powered by Jetty://</small></i>\n</body>\n</html>\n";
 }
 
-void setApiReply(httplib::Response &response, const std::string &body)
+void setApiHeaders(httplib::Response &response)
 {
     response.set_header("Cache-Control", "no-cache, no-store, must-revalidate, private");
     response.set_header("Pragma", "no-cache");
     response.set_header("Expires", "Thu, 01 Jan 1970 00:00:00 GMT");
+}
+
+void setApiReply(httplib::Response &response, const std::string &body)
+{
+    setApiHeaders(response);
     response.set_content(body, apiContentType);
+}
+
+// The reply's headers at once (its whole length announced), then its body one byte at a time
+// with pause between them. A client that hangs up ends it at the next failed write.
+void setTrickledApiReply(httplib::Response &response, std::string body, std::chrono::milliseconds pause)
+{
+    setApiHeaders(response);
+    const std::size_t length = body.size();
+    response.set_content_provider(
+        length, apiContentType,
+        [body = std::move(body), pause](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+            if (offset > 0)
+                std::this_thread::sleep_for(pause);
+            return sink.write(body.data() + offset, 1);
+        });
 }
 
 void setAdminReply(httplib::Response &response, int status, const std::string &body)
@@ -222,6 +242,8 @@ void NodeServer::answerApi(const httplib::Request &request, httplib::Response &r
         std::this_thread::sleep_for(fault.delay);
     if (fault.mode == FaultMode::None || fault.mode == FaultMode::Delay)
         setApiReply(response, m_node.answer(params, request.remote_addr));
+    else if (fault.mode == FaultMode::Trickle)
+        setTrickledApiReply(response, m_node.answer(params, request.remote_addr), fault.delay);
     else
         answerFault(fault, request, response);
 }
@@ -284,6 +306,7 @@ void NodeServer::answerFault(const Fault &fault, const httplib::Request &request
         break;
     case FaultMode::None:
     case FaultMode::Delay:
+    case FaultMode::Trickle:
         break;
     }
 }

@@ -2,12 +2,15 @@
 
 #include "app/dataNext.h"
 #include "app/settingCommit.h"
+#include "app/workprogress.h"
 #include "node/usermessages.h"
 #include "node/error.h"
 #include "node/redaction.h"
 #include "widgets/qtseams.h"
 #include "views/idcolumn.h"
+#include "widgets/flowlayout.h"
 #include "widgets/memo.h"
+#include "widgets/statusline.h"
 #include "widgets/stringgrid.h"
 #include "widgets/tahoma.h"
 
@@ -15,8 +18,11 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -31,6 +37,7 @@ struct TForm1::ToolButtonDef
     QString caption;
     QString hint;
     int picture; // index into the data module's ImageList1
+    QKeySequence shortcut;
     void (TForm1::*handler)();
     // A handler that shows a modal dialog runs after the press has returned: a press through the
     // accessibility bus (a screen reader, a UI test tool) runs the handler inside its own call, and
@@ -44,6 +51,7 @@ struct TForm1::CommandDef
     QString name;
     QString caption;
     void (TForm1::*handler)();
+    bool stoppable; // long work over rows: the Stop button ends it after the row in flight
 };
 
 struct TForm1::GridDef
@@ -61,12 +69,18 @@ struct TForm1::GridDef
 const std::vector<TForm1::ToolButtonDef> &TForm1::ToolButtons()
 {
     static const std::vector<ToolButtonDef> buttons{
-        {&TForm1::btnTelReser, u"btnTelReser"_s, u"Issue Asset"_s, u"开手牌"_s, 0, &TForm1::btnTelReserClick, true},
-        {&TForm1::ToolButton10, u"ToolButton10"_s, u"Place Order"_s, {}, 4, &TForm1::ToolButton10Click, true},
-        {&TForm1::ToolButton5, u"ToolButton5"_s, u"Answer-Transfer"_s, {}, 3, &TForm1::ToolButton5Click, true},
-        {&TForm1::btnArrange, u"btnArrange"_s, u"Setting"_s, {}, 1, &TForm1::btnArrangeClick, true},
-        {&TForm1::ToolButton12, u"ToolButton12"_s, u"Help"_s, {}, 2, &TForm1::ToolButton12Click, false},
-        {&TForm1::ToolButton4, u"ToolButton4"_s, u"Exit"_s, {}, 11, &TForm1::ToolButton4Click, false},
+        {&TForm1::btnTelReser, u"btnTelReser"_s, u"Issue Asset"_s, u"开手牌"_s, 0, QKeySequence(u"Ctrl+I"_s),
+         &TForm1::btnTelReserClick, true},
+        {&TForm1::ToolButton10, u"ToolButton10"_s, u"Place Order"_s, {}, 4, QKeySequence(u"Ctrl+P"_s),
+         &TForm1::ToolButton10Click, true},
+        {&TForm1::ToolButton5, u"ToolButton5"_s, u"Answer-Transfer"_s, {}, 3, QKeySequence(u"Ctrl+T"_s),
+         &TForm1::ToolButton5Click, true},
+        {&TForm1::btnArrange, u"btnArrange"_s, u"Setting"_s, {}, 1, QKeySequence(u"Ctrl+S"_s),
+         &TForm1::btnArrangeClick, true},
+        {&TForm1::ToolButton12, u"ToolButton12"_s, u"Help"_s, {}, 2, QKeySequence(u"Ctrl+H"_s),
+         &TForm1::ToolButton12Click, false},
+        {&TForm1::ToolButton4, u"ToolButton4"_s, u"Exit"_s, {}, 11, QKeySequence(u"Ctrl+Q"_s),
+         &TForm1::ToolButton4Click, false},
     };
     return buttons;
 }
@@ -74,15 +88,17 @@ const std::vector<TForm1::ToolButtonDef> &TForm1::ToolButtons()
 const std::vector<TForm1::CommandDef> &TForm1::Commands()
 {
     static const std::vector<CommandDef> commands{
-        {&TForm1::btnAssetIds, u"btnAssetIds"_s, u"Get Assetids"_s, &TForm1::btnAssetIdsClick},
-        {&TForm1::cmdTrade, u"cmdTrade"_s, u"Trade by Asset"_s, &TForm1::cmdTradeClick},
-        {&TForm1::cmdTrans, u"cmdTrans"_s, u"transaction by account"_s, &TForm1::cmdTransClick},
-        {&TForm1::cmdOpenfile, u"cmdOpenfile"_s, u"cmdOpenfile"_s, &TForm1::cmdOpenfileClick},
-        {&TForm1::Button1, u"Button1"_s, u"Button1"_s, &TForm1::Button1Click},
-        {&TForm1::btnGetAsk, u"btnGetAsk"_s, u"Refresh Ask"_s, &TForm1::btnGetAskClick},
-        {&TForm1::cmdCancelAskOrder, u"cmdCancelAskOrder"_s, u"Cancel Ask"_s, &TForm1::cmdCancelAskOrderClick},
-        {&TForm1::btnBid, u"btnBid"_s, u"Refresh Bid"_s, &TForm1::btnBidClick},
-        {&TForm1::cmdCancelBidOrder, u"cmdCancelBidOrder"_s, u"Cancel Bid"_s, &TForm1::cmdCancelBidOrderClick},
+        {&TForm1::btnAssetIds, u"btnAssetIds"_s, u"Get Assetids"_s, &TForm1::btnAssetIdsClick, true},
+        {&TForm1::cmdTrade, u"cmdTrade"_s, u"Trade by Asset"_s, &TForm1::cmdTradeClick, true},
+        {&TForm1::cmdTrans, u"cmdTrans"_s, u"transaction by account"_s, &TForm1::cmdTransClick, true},
+        {&TForm1::cmdOpenfile, u"cmdOpenfile"_s, u"cmdOpenfile"_s, &TForm1::cmdOpenfileClick, false},
+        {&TForm1::Button1, u"Button1"_s, u"Button1"_s, &TForm1::Button1Click, false},
+        {&TForm1::btnGetAsk, u"btnGetAsk"_s, u"Refresh Ask"_s, &TForm1::btnGetAskClick, true},
+        {&TForm1::cmdCancelAskOrder, u"cmdCancelAskOrder"_s, u"Cancel Ask"_s, &TForm1::cmdCancelAskOrderClick,
+         false},
+        {&TForm1::btnBid, u"btnBid"_s, u"Refresh Bid"_s, &TForm1::btnBidClick, true},
+        {&TForm1::cmdCancelBidOrder, u"cmdCancelBidOrder"_s, u"Cancel Bid"_s, &TForm1::cmdCancelBidOrderClick,
+         false},
     };
     return commands;
 }
@@ -106,8 +122,8 @@ const std::vector<TForm1::GridDef> &TForm1::Grids()
     return grids;
 }
 
-TForm1::TForm1(UserMessages &messages, GeneralErrorHandler &errors, QWidget *parent)
-    : QWidget(parent), m_messages(messages), m_errors(errors)
+TForm1::TForm1(UserMessages &messages, GeneralErrorHandler &errors, WorkProgress &progress, QWidget *parent)
+    : QWidget(parent), m_messages(messages), m_errors(errors), m_progress(progress)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Zentravo  version 0.2"_s);
@@ -134,6 +150,8 @@ TForm1::TForm1(UserMessages &messages, GeneralErrorHandler &errors, QWidget *par
     layout->addWidget(ToolBar1);
     layout->addWidget(CreateCommandRow());
     layout->addWidget(PageControl2, 1);
+    StatusBar1 = new TStatusLine(m_progress, this);
+    layout->addWidget(StatusBar1);
 
     FormCreate();
 }
@@ -260,7 +278,14 @@ void TForm1::CreateToolBar()
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(def.name);
         button->setText(def.caption);
-        button->setToolTip(def.hint);
+        // The shortcut belongs to the window, not to the button: a button the tool bar has moved
+        // into its overflow menu is hidden, and a hidden button's own shortcut would not fire.
+        const QString keys = def.shortcut.toString(QKeySequence::NativeText);
+        button->setToolTip((def.hint.isEmpty() ? def.caption : def.hint) + u" ("_s + keys + u')');
+        button->setAccessibleDescription(keys);
+        auto *shortcut = new QShortcut(def.shortcut, this);
+        shortcut->setObjectName(def.name + u"Shortcut"_s);
+        connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(32, 32));
         button->setFixedSize(88, 52);
@@ -287,8 +312,19 @@ void TForm1::CreateCommands()
         auto *button = new QPushButton(def.caption, this);
         button->setObjectName(def.name);
         this->*def.button = button;
-        OnEvent(button, &QPushButton::clicked, this, def.handler, m_errors);
+        connect(button, &QPushButton::clicked, this, OutsideWaits(this, [this, &def] {
+                    RunHandler(m_errors, [this, &def] { RunCommand(def); });
+                }));
     }
+}
+
+void TForm1::RunCommand(const CommandDef &command)
+{
+    const WorkProgress::Work work(m_progress);
+    if (command.stoppable)
+        ShowStop(StatusBar1->StopButton(), true);
+    const auto hideStop = qScopeGuard([this] { ShowStop(StatusBar1->StopButton(), false); });
+    (this->*command.handler)();
 }
 
 void TForm1::CreateGrids()
@@ -311,10 +347,11 @@ void TForm1::ConnectGridFocus()
     OnEvent(sGridBid, &TStringGrid::Exit, this, &TForm1::sGridBidExit, m_errors);
 }
 
+// The commands wrap onto a second line in a window too narrow for them all, so no caption and
+// no count in lbl1 is ever cut short.
 QWidget *TForm1::CreateCommandRow()
 {
     auto *row = new QWidget(this);
-    row->setFixedHeight(38);
     lbl1 = new QLabel(u"lbl1"_s, row);
     lbl1->setObjectName(u"lbl1"_s);
     lbl1->setMinimumWidth(60);
@@ -325,12 +362,11 @@ QWidget *TForm1::CreateCommandRow()
     Label2 = new QLabel(u"Bid Oders"_s, row);
     Label2->setObjectName(u"Label2"_s);
 
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(6, 0, 6, 0);
+    auto *layout = new FlowLayout(row);
+    layout->setContentsMargins(6, 8, 6, 9); // one line is 38 pixels high
     for (QWidget *control : std::initializer_list<QWidget *>{btnAssetIds, cmdTrade, cmdTrans, lbl1, cmdOpenfile,
                                                              Button1, chkTradeAccount, Label1, Label2})
         layout->addWidget(control);
-    layout->addStretch(1);
     return row;
 }
 
@@ -356,12 +392,16 @@ QWidget *NewTabSheet(const QString &name)
 
 } // namespace
 
-// The asset grid on the left, the ask book near the top and the bid book in the lower half on the right.
+// The asset grid on the left, the ask book near the top and the bid book in the lower half on the
+// right. The books keep their designed size where the window has room; a book whose ids need more
+// width takes it from the asset grid, and a window too low for both books makes them lower.
 QWidget *TForm1::CreateTabSheet1()
 {
     QWidget *sheet = NewTabSheet(u"TabSheet1"_s);
-    sGridAsk->setFixedSize(485, 228);
-    sGridBid->setFixedSize(485, 266);
+    sGridAsk->SetDesignedSize(QSize(485, 228));
+    sGridBid->SetDesignedSize(QSize(485, 266));
+    for (TStringGrid *book : {sGridAsk, sGridBid})
+        book->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto *orderBooks = new QVBoxLayout;
     orderBooks->addLayout(ButtonRow(btnGetAsk, cmdCancelAskOrder));

@@ -27,8 +27,10 @@ class TPlaceOrderFrm;
 class TSettingFrm;
 class TTradeChart;
 class TStringGrid;
+class TStatusLine;
 class TtransferFrm;
 class UserMessages;
+class WorkProgress;
 
 // The dialogs the main window opens. They are created after it and live as long as it does.
 struct TForm1Dialogs
@@ -47,8 +49,8 @@ class TForm1 final : public QWidget
 
 public:
     // Builds the window and runs FormCreate, which must not need the data module:
-    // the data module is created after the main window.
-    TForm1(UserMessages &messages, GeneralErrorHandler &errors, QWidget *parent = nullptr);
+    // the data module is created after the main window. The status line shows progress.
+    TForm1(UserMessages &messages, GeneralErrorHandler &errors, WorkProgress &progress, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // Resolves the tool bar's pictures from the data module's ImageList1.
@@ -130,6 +132,9 @@ private:
     static const std::vector<GridDef> &Grids();
 
     void FormCreate();
+    // A command of the command row: the windows busy while it runs, and the Stop button shown
+    // when it is long work that loops over rows.
+    void RunCommand(const CommandDef &command);
     void CreateToolBar();
     void CreateCommands();
     void CreateGrids();
@@ -167,6 +172,7 @@ private:
 
     UserMessages &m_messages;
     GeneralErrorHandler &m_errors;
+    WorkProgress &m_progress;
     TDataNxt *m_dataNxt = nullptr;
     TForm1Dialogs m_dialogs;
     FileChooser m_chooseFile;  // none: the open-file dialog OpenDialog1
@@ -203,6 +209,7 @@ private:
     QPushButton *cmdCancelBidOrder = nullptr;
     TMemo *Memo1 = nullptr;
     TTradeChart *chartTrades = nullptr; // the "Chart" tab
+    TStatusLine *StatusBar1 = nullptr;
 
     bool bAskFocused = false;
     qint32 nAssetCount = 0;

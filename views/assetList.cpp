@@ -3,6 +3,7 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
+#include "app/workprogress.h"
 #include "node/usermessages.h"
 #include "node/nodequery.h"
 #include "node/requeststep.h"
@@ -18,6 +19,7 @@ void TForm1::btnAssetIdsClick()
     TDataNxt &data = DataNxt();
     // A list of fewer than 5 ids is taken for an incomplete one and fetched again.
     if (nAssetCount < 5) {
+        m_progress.Step(u"Fetching the asset ids"_s);
         const QString url = NodeQuery(u"getAssetIds"_s).url(data.myHttp);
         if (FetchIdList(url, LeftoverConnectionFor(u"getAssetIds"_s), "assetIds", *sGrid, nAssetCount))
             ShowListLength(nAssetCount);
@@ -26,7 +28,7 @@ void TForm1::btnAssetIdsClick()
     const int selected = sGrid->Row();
     const int first = LookupStartRow(selected, sGrid->Cells(0, selected), sGrid->Cells(1, selected), data.nMin);
     const int last = LookupLastRow(nAssetCount, data.nMax);
-    for (int row = first; row <= last; ++row) {
+    for (int row = first; row <= last && m_progress.NextRow(row, first, last); ++row) {
         QueryNxtObject(1, sGrid->Cells(0, row), [this, row](const JsonReply &asset) {
             if (!asset) {
                 m_messages.ShowMessage(JsNotAssignedMessage());

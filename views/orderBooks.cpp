@@ -2,6 +2,7 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
+#include "app/workprogress.h"
 #include "node/usermessages.h"
 #include "node/error.h"
 #include "node/httpclient.h"
@@ -26,15 +27,16 @@ struct TForm1::OrderBookSide
     QString listRequest;
     const char *listMember;
     QString cancelRequest;
+    QString name; // as the status line names the side
 };
 
 TForm1::OrderBookSide TForm1::BookSide(int side)
 {
     switch (side) {
     case 2:
-        return {sGridAsk, nAskCount, u"getAskOrderIds"_s, "askOrderIds", u"cancelAskOrder"_s};
+        return {sGridAsk, nAskCount, u"getAskOrderIds"_s, "askOrderIds", u"cancelAskOrder"_s, u"ask"_s};
     case 3:
-        return {sGridBid, nBidCount, u"getBidOrderIds"_s, "bidOrderIds", u"cancelBidOrder"_s};
+        return {sGridBid, nBidCount, u"getBidOrderIds"_s, "bidOrderIds", u"cancelBidOrder"_s, u"bid"_s};
     }
     throw Exception(u"There is no order-book side %1"_s.arg(side));
 }
@@ -76,6 +78,7 @@ void TForm1::RefreshOrderBook(int side)
     // list anew. An empty one means it stopped early: repeat the lookups over the ids in the grid.
     int rows = OrderBookRowsToRepeat(book.count, book.grid->Cells(3, book.count));
     if (rows < 1) {
+        m_progress.Step(u"Fetching the %1 order ids"_s.arg(book.name));
         const QString url =
             NodeQuery(book.listRequest).add(u"asset"_s, assetId).addLiteral(u"&timestamp=0"_s).url(data.myHttp);
         // The connection was closed above; the list request closes nothing more.
@@ -83,7 +86,9 @@ void TForm1::RefreshOrderBook(int side)
             rows = book.count;
     }
 
-    for (int row = 1; row <= rows; ++row) {
+    // A stopped refresh ends normally, its last row without a quantity: the next refresh of the
+    // asset repeats the lookups over the ids in the grid.
+    for (int row = 1; row <= rows && m_progress.NextRow(row, 1, rows); ++row) {
         QueryNxtObject(side, book.grid->Cells(0, row), [&](const JsonReply &order) {
             if (!order) {
                 m_messages.ShowMessage(JsNotAssignedMessage());
@@ -115,6 +120,7 @@ void TForm1::CancelOrder(int side)
     if (data.IdHTTP1->Connected())
         data.IdHTTP1->Disconnect();
     const QString orderId = book.grid->Cells(0, book.grid->Row());
+    m_progress.Step(u"Cancelling the %1 order"_s.arg(book.name));
     const QString url = NodeQuery(book.cancelRequest)
                             .add(u"secretPhrase"_s, data.SecretPhrase)
                             .add(u"order"_s, orderId)
@@ -124,7 +130,7 @@ void TForm1::CancelOrder(int side)
     // the cancel's transaction is a success; any other object is shown as the node's refusal.
     const QString &phrase = data.SecretPhrase;
     RunRequestStep(*data.IdHTTP1, url, LeftoverConnection::Keep, [&](const QString &replyText) {
-        Memo1->setPlainText(MaskSecret(url, phrase));
+        Memo1->setPlainText(ShownText(MaskSecret(url, phrase)));
         const CheckedReply reply = CheckTransactionReply(replyText);
         KeepReply(reply);
         switch (reply.outcome) {

@@ -3,6 +3,7 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
+#include "app/workprogress.h"
 #include "node/usermessages.h"
 #include "node/httpclient.h"
 #include "node/nodequery.h"
@@ -26,8 +27,9 @@ void TForm1::cmdTradeClick()
     const QString url = NodeQuery(u"getTrades"_s).add(u"asset"_s, SelectedAssetId()).url(data.myHttp);
     bool listed = false;
     bool withAccounts = false;
+    m_progress.Step(u"Fetching the trades"_s);
     RunRequestStep(*data.IdHTTP1, url, LeftoverConnectionFor(u"getTrades"_s), [&](const QString &replyText) {
-        Memo1->setPlainText(MaskSecret(replyText, data.SecretPhrase));
+        Memo1->setPlainText(ShownText(MaskSecret(replyText, data.SecretPhrase)));
         const CheckedReply reply = CheckReply(replyText);
         KeepReply(reply);
         if (reply.outcome == ReplyOutcome::NoObject) {
@@ -35,7 +37,7 @@ void TForm1::cmdTradeClick()
             return;
         }
         if (reply.outcome == ReplyOutcome::ErrorReply) {
-            Memo1->setPlainText(RedactSecrets(url));
+            Memo1->setPlainText(ShownText(RedactSecrets(url)));
             m_messages.ShowMessage(MaskSecret(replyText, data.SecretPhrase));
             return;
         }
@@ -74,12 +76,15 @@ void TForm1::cmdTradeClick()
 }
 
 // Each trade's order ids are the ids of the transactions that placed the orders: their senders
-// are the bidding and the asking account. The ids come from the grid's own cells.
+// are the bidding and the asking account. The ids come from the grid's own cells. A stop comes
+// between rows, so a row has both its accounts looked up or neither.
 void TForm1::ListTradeAccounts()
 {
     const int count = int(m_loadedTrades.size());
-    for (int row = 1; row <= count; ++row) {
+    for (int row = 1; row <= count && m_progress.NextRow(row, 1, count); ++row) {
         for (const int col : {5, 6}) {
+            if (col == 6)
+                m_progress.Step(LookingUpRowText(row, count)); // the wait counts from this request
             QueryNxtTransaction(1, sgridTrade->Cells(col - 2, row), [&](const JsonReply &transaction) {
                 if (!transaction)
                     return; // the cell keeps its text, and no message

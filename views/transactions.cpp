@@ -3,6 +3,7 @@
 #include "views/Unit_1.h"
 
 #include "app/dataNext.h"
+#include "app/workprogress.h"
 #include "node/usermessages.h"
 #include "node/nodequery.h"
 #include "node/requeststep.h"
@@ -22,6 +23,7 @@ void TForm1::cmdTransClick()
     BidcostTotal bidcost;
     // A list of fewer than 5 ids is taken for an incomplete one and fetched again.
     if (nTransCount < 5) {
+        m_progress.Step(u"Fetching the transaction ids"_s);
         const QString url = NodeQuery(u"getAccountTransactionIds"_s)
                                 .add(u"account"_s, data.Account)
                                 .addLiteral(u"&timestamp=0"_s)
@@ -35,7 +37,8 @@ void TForm1::cmdTransClick()
     const int first = LookupStartRow(selected, sgridTransaction->Cells(0, selected),
                                      sgridTransaction->Cells(1, selected), data.nMin);
     const int last = LookupLastRow(nTransCount, data.nMax);
-    for (int row = first; row <= last; ++row) {
+    // A stopped list still shows the bidcost of the rows it fetched.
+    for (int row = first; row <= last && m_progress.NextRow(row, first, last); ++row) {
         // lbl1 shows the row in progress at once, as the loop blocks the window.
         lbl1->setText(QString::number(row));
         lbl1->repaint();

@@ -1,5 +1,6 @@
 #include "widgets/modalform.h"
 
+#include "app/workprogress.h"
 #include "widgets/qtseams.h"
 #include "node/usermessages.h"
 
@@ -49,7 +50,10 @@ void TModalForm::closeEvent(QCloseEvent *event)
 void TModalForm::ConnectOkButton(QPushButton *ok, std::function<void()> command)
 {
     connect(ok, &QPushButton::clicked, this, OutsideWaits(this, [this, command = std::move(command)] {
-                RunHandler(m_services.Errors, command);
+                RunHandler(m_services.Errors, [this, &command] {
+                    const WorkProgress::Work work(m_services.Progress);
+                    command();
+                });
                 if (isVisible())
                     accept();
             }));

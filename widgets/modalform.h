@@ -8,13 +8,16 @@ class GeneralErrorHandler;
 class QPushButton;
 class TDataNxt;
 class UserMessages;
+class WorkProgress;
 
-// What the dialogs work with: the data module and the two seams. All outlive every dialog.
+// What the dialogs work with: the data module, the two seams and the progress of the work going
+// on. All outlive every dialog.
 struct TFormServices
 {
     TDataNxt &DataNxt;
     UserMessages &Messages;
     GeneralErrorHandler &Errors;
+    WorkProgress &Progress;
 };
 
 // A dialog of the program: created hidden at start-up, shown modally and hidden again, so it
@@ -38,8 +41,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
     // A press of ok runs command as every command runs (never inside another's wait on the node,
-    // a failure ending at the general error handler), then closes the dialog with the OK result,
-    // whatever the outcome, unless a close asked for during the command has closed it already.
+    // a failure ending at the general error handler, the windows busy meanwhile), then closes the
+    // dialog with the OK result, whatever the outcome, unless a close asked for during the
+    // command has closed it already.
     void ConnectOkButton(QPushButton *ok, std::function<void()> command);
 
     TFormServices m_services;

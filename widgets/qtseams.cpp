@@ -11,11 +11,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPointingDevice>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -70,6 +72,63 @@ InputMaker KeptInput(const QEvent &event)
     }
 }
 
+// A Stop button: a press through its shortcut clicks it at once. The platform's shortcut press
+// clicks after a 100 ms timer, which no wait runs, so the click would come after the command.
+class StopButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut) {
+            if (isVisible() && isEnabled())
+                click();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+};
+
+// The Stop buttons, whose mouse input goes to their windows at once during a wait.
+QList<QPointer<QPushButton>> &StopButtons()
+{
+    static QList<QPointer<QPushButton>> buttons;
+    return buttons;
+}
+
+// The Stop button that a mouse press at position (window coordinates) would press, or none.
+QPushButton *StopButtonAt(const QWindow &window, QPoint position)
+{
+    const QWindow *modal = QGuiApplication::modalWindow();
+    if (modal != nullptr && modal != &window)
+        return nullptr;
+    for (const QPointer<QPushButton> &button : StopButtons()) {
+        if (button && button->isVisible() && button->isEnabled() && button->window()->windowHandle() == &window
+            && button->rect().contains(button->mapFrom(button->window(), position)))
+            return button;
+    }
+    return nullptr;
+}
+
+// A press on a Stop button, and the moves and the release that go with it, are not held.
+bool TakenAtOnce(const QWindow &window, const QEvent &event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return StopButtonAt(window, static_cast<const QMouseEvent &>(event).position().toPoint()) != nullptr;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return std::any_of(StopButtons().cbegin(), StopButtons().cend(), [&](const QPointer<QPushButton> &button) {
+            return button && button->isDown() && button->window()->windowHandle() == &window;
+        });
+    default:
+        return false;
+    }
+}
+
 // The user's input to the windows while a request waits, kept in order and handed to its windows
 // once no request waits and no modal window (a message the command shows) stands in front of
 // them, so a click lands after the command as the user made it. Left to the platform, input held
@@ -94,6 +153,10 @@ public:
     {
         QCoreApplication::instance()->installEventFilter(this);
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+        // What those events asked for (a repaint after an expose or a resize, an answer to the
+        // accessibility bus) is posted meanwhile, for the next pass: without this one it would
+        // wait for the next turn of the hook.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::instance()->removeEventFilter(this);
     }
 
@@ -102,7 +165,7 @@ protected:
     {
         // Input comes from the window system to a window first; a widget gets it from there.
         auto *window = qobject_cast<QWindow *>(watched);
-        if (window == nullptr)
+        if (window == nullptr || TakenAtOnce(*window, *event))
             return false;
         InputMaker kept = KeptInput(*event);
         if (!kept)
@@ -185,7 +248,13 @@ void ShowBox(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, QApplication::applicationName(), ShownText(text), QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText); // reply texts are shown as they came, never rendered as markup
+    // A box in the middle of a command waits for the user, not the user for the command.
+    const bool busy = QGuiApplication::overrideCursor() != nullptr;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace
@@ -240,6 +309,33 @@ std::function<void()> OutsideWaits(QObject *context, std::function<void()> work)
     return [context, work = std::move(work), pending = std::make_shared<bool>(false)] {
         runOutsideWaits(context, work, pending);
     };
+}
+
+QPushButton *NewStopButton(QWidget *parent, std::function<void()> onStop)
+{
+    auto *button = new StopButton(QStringLiteral("&Stop"), parent);
+    button->setObjectName(QStringLiteral("btnStop"));
+    // A click leaves the focus where it is: taken during a wait, it would end an edit's editing
+    // (and run its exit handler) inside the command.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->hide();
+    StopButtons().removeAll(nullptr);
+    StopButtons().append(button);
+    QObject::connect(button, &QPushButton::clicked, button, [button, onStop = std::move(onStop)] {
+        button->setEnabled(false);
+        onStop();
+    });
+    return button;
+}
+
+void ShowStop(QPushButton &button, bool shown)
+{
+    if (!shown) {
+        button.hide();
+    } else if (button.isHidden()) {
+        button.setEnabled(true);
+        button.show();
+    }
 }
 
 bool CloseAfterWaits(QWidget &window, QCloseEvent &event)

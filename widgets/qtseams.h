@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCloseEvent;
+class QPushButton;
 class QWidget;
 
 // The seams as the running program has them: modal message boxes.
@@ -24,8 +25,10 @@ public:
     void ShowException(const QString &text) override;
 };
 
-// The while-waiting hook of the running program: while a request waits for the node, the windows
-// take their pending repaints and the window system's events (expose, resize, close). The user's
+// The while-waiting hook of the running program: while a request waits for the node (or
+// WaitWhileWaiting for work done elsewhere, such as the precise network-time reading), the
+// windows take their pending repaints and the window system's events (expose, resize, close),
+// and in the same turn the repaints those events ask for. The user's
 // clicks and keys are held and reach their windows in order once no request waits and no message
 // box or other modal window stands in front of them, so after the command that waited, its
 // messages included. Timers wait for the request to end; handlers that other events reach (posted
@@ -38,6 +41,15 @@ void RepaintWhileWaiting();
 // shown when its turn comes is dropped. One handler never runs inside another's request, whether
 // its event came as a posted call or over the accessibility bus.
 std::function<void()> OutsideWaits(QObject *context, std::function<void()> work);
+
+// A Stop button for a window's long work, hidden until ShowStop shows it. Its press is taken at
+// once, by the mouse or by its shortcut (Alt+S), also while a request waits, when other input is
+// held: onStop then runs inside that wait, so it must do no more than note the request (the work
+// stops at its next check, after the request in flight). A press disables the button until it is
+// shown anew.
+QPushButton *NewStopButton(QWidget *parent, std::function<void()> onStop);
+// Shows a button that NewStopButton made, ready to be pressed, or hides it.
+void ShowStop(QPushButton &button, bool shown);
 
 // For a window's closeEvent: while a request waits, ignores the close and asks for it again once
 // no request waits (OutsideWaits), so a window never goes away under a command; true then.

@@ -20,10 +20,10 @@ int StringGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant StringGridModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
         return {};
     const QString cell = text(index.column(), index.row());
-    return cell.isEmpty() && role == Qt::DisplayRole ? QVariant() : QVariant(cell);
+    return cell.isEmpty() && role != Qt::EditRole ? QVariant() : QVariant(cell);
 }
 
 bool StringGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -36,9 +36,10 @@ bool StringGridModel::setData(const QModelIndex &index, const QVariant &value, i
 
 QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    return headerText(section);
+    const QString header = headerText(section);
+    return header.isEmpty() && role == Qt::ToolTipRole ? QVariant() : QVariant(header);
 }
 
 Qt::ItemFlags StringGridModel::flags(const QModelIndex &index) const

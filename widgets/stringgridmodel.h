@@ -7,7 +7,8 @@
 
 // The cells of a string grid without its fixed header row: model row r is grid row r + 1.
 // Header texts are the horizontal header. Rows hold no storage until a cell of theirs is
-// written, so a grid of 10000 mostly empty rows stays cheap.
+// written, so a grid of 10000 mostly empty rows stays cheap. A cell's or header's tooltip is its
+// text.
 class StringGridModel final : public QAbstractTableModel
 {
 public:

@@ -48,6 +48,8 @@ public:
 
     QString ReadNetTime() override
     {
+        if (duringReading)
+            duringReading();
         if (!headers.empty()) {
             const QString header = headers.front();
             headers.pop_front();
@@ -129,6 +131,7 @@ public:
     std::deque<PreciseNetTime> precise; // readings to the millisecond, taken before the plain ones
     std::deque<QString> headers;        // Date headers that come as they are, before any reading
     std::function<TDateTime()> server;  // a time server that serves every reading when set
+    std::function<void()> duringReading; // runs while a Date reading waits, before it arrives
     bool serverPrecise = false;         // ... as a precise reading, else as a Date header
     std::vector<TDateTime> converted;
     QString typed = u"12:01:00"_s;
@@ -167,6 +170,7 @@ private slots:
     void coarseWaitResynchronisesAndCountsDownInTheSameTick();
     void preciseReadingsStartAndResynchroniseTheEstimate();
     void preciseReadingCountsItsMicroseconds();
+    void preciseReadingStoppedAtItsLimitSaysSo();
     void firesAtTheMomentHoweverLongTheReadingTakes_data();
     void firesAtTheMomentHoweverLongTheReadingTakes();
     void firesFor12345msAfterTheResynchronisation_data();
@@ -195,8 +199,13 @@ private slots:
     void failedReadingChangesNothing();
     void headerThatDoesNotConvertStillShows();
     void failedResynchronisationStaysInCoarseWait();
+    void conversionErrorStopsTheCountDown_data();
+    void conversionErrorStopsTheCountDown();
     void badTypedTimeKeepsTheMomentAndTheTimer();
     void leavingTheTimeEditSetsTheMoment();
+
+    void stopDisarmsAnArmedCountDown();
+    void stopDuringAReadingArmsNothing();
 
 private:
     enum class Ticks { OnTime, Late, LateAndEditLeft };
@@ -360,6 +369,23 @@ void TestCountDown::preciseReadingCountsItsMicroseconds()
         tick(10ms);
     QCOMPARE(m_host->runs, 1);
     QCOMPARE(m_host->ranAt - arrival, nanoseconds(999400us));
+}
+
+void TestCountDown::preciseReadingStoppedAtItsLimitSaysSo()
+{
+    PreciseNetTime precise;
+    precise.serverUtcUs = (DateTimeToMilliseconds(gmt(12, 0, 0)) - DateTimeToMilliseconds(kUnixEpochDay)) * 1000;
+    precise.offsetMs = 20;
+    precise.uncertaintyMs = 480;
+    precise.requests = 2;
+    precise.limitReached = true;
+    m_host->precise.push_back(precise);
+    m_countDown->cmdGMTClick();
+    QCOMPARE(m_host->journal,
+             (QStringList{u"precise network time: stopped at its 15 s limit after 2 of up to 12 requests (a slow time "
+                          u"source)"_s,
+                          u"precise network time: +20 ms from the local clock, within 480 ms (2 requests)"_s}));
+    QCOMPARE(m_countDown->dGMT, gmt(12, 0, 0));
 }
 
 void TestCountDown::firesAtTheMomentHoweverLongTheReadingTakes_data()
@@ -767,6 +793,50 @@ void TestCountDown::failedResynchronisationStaysInCoarseWait()
     QCOMPARE(m_countDown->nTimerStep, 2);
 }
 
+void TestCountDown::conversionErrorStopsTheCountDown_data()
+{
+    QTest::addColumn<TDateTime>("reading");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("resyncHeader"); // what the resynchronisation reads, if it comes to one
+    QTest::addColumn<int>("state");
+    QTest::newRow("a Date that does not convert at the resynchronisation")
+        << gmt(12, 0, 0) << u"12:01:05"_s << u"Fri, 31 Dec 9999 23:59:xx GMT"_s << 1;
+    QTest::newRow("an estimate past the last day there is")
+        << EncodeDateTime({9999, 12, 31, 23, 59, 59, 950}) << u"23:59:59"_s << QString() << 2;
+}
+
+// A tick that meets a date-time it cannot convert would meet it again at every later tick: the
+// count-down stops at the first, and says why in the journal once. The error goes on to the
+// general error handler, which shows it once.
+void TestCountDown::conversionErrorStopsTheCountDown()
+{
+    QFETCH(TDateTime, reading);
+    QFETCH(QString, typed);
+    QFETCH(QString, resyncHeader);
+    QFETCH(int, state);
+    press(reading, typed);
+    if (!resyncHeader.isEmpty())
+        m_host->headers.push_back(resyncHeader);
+    m_host->journal.clear();
+    int failures = 0;
+    QString message;
+    for (int ticks = 0; ticks < 20 && m_host->timerOn; ++ticks) {
+        try {
+            tick(m_host->interval);
+        } catch (const EConvertError &e) {
+            ++failures;
+            message = e.message();
+        }
+    }
+    QCOMPARE(failures, 1);
+    QVERIFY(!m_host->timerOn);
+    QCOMPARE(m_countDown->nTimerStep, state);
+    const QStringList stopped = m_host->journal.filter(u"count-down stopped"_s);
+    QCOMPARE(stopped, QStringList{u"count-down stopped: "_s + message});
+    QCOMPARE(m_host->journal.last(), stopped.first());
+    QCOMPARE(m_host->runs, 0);
+}
+
 void TestCountDown::badTypedTimeKeepsTheMomentAndTheTimer()
 {
     press(gmt(12, 0, 0), u"12:00:30"_s);
@@ -800,6 +870,47 @@ void TestCountDown::leavingTheTimeEditSetsTheMoment()
     m_host->typed = u"25:00:00"_s;
     QVERIFY_THROWS_EXCEPTION(EConvertError, m_countDown->edtGMTExit());
     QCOMPARE(m_countDown->dRunGMT, gmt(12, 0, 45));
+}
+
+// Stop in the coarse wait: the timer stops, the journal says so, the state stays as it was.
+// The next press arms the count-down again.
+void TestCountDown::stopDisarmsAnArmedCountDown()
+{
+    press(gmt(12, 0, 0), u"12:05:00"_s);
+    QVERIFY(m_host->timerOn);
+    m_countDown->Disarm();
+    QVERIFY(!m_host->timerOn);
+    QCOMPARE(m_countDown->nTimerStep, 1);
+    QCOMPARE(m_host->journal, QStringList{DisarmedLine()});
+
+    press(gmt(12, 4, 30), u"12:05:00"_s);
+    QVERIFY(m_host->timerOn);
+    QCOMPARE(m_countDown->nTimerStep, 2);
+    deliverTicks(Ticks::OnTime, 31s);
+    QCOMPARE(m_host->runs, 1);
+}
+
+// Stop pressed while a reading waits on the time server, in the resynchronising tick and in a
+// press that would arm anew: the reading is taken and shown, nothing is armed and no run starts.
+void TestCountDown::stopDuringAReadingArmsNothing()
+{
+    press(gmt(12, 0, 0), u"12:01:01"_s);
+    m_host->duringReading = [this] { m_countDown->Disarm(); };
+    m_host->readings.push_back(gmt(12, 0, 6));
+    tick(5s);
+    QVERIFY(!m_host->timerOn);
+    QCOMPARE(m_countDown->nTimerStep, 1);
+    QCOMPARE(m_host->finePasses, 0);
+    QVERIFY(!m_host->secondShown);
+    QCOMPARE(m_host->journal, (QStringList{DateTimeToText(m_clocks->local), DisarmedLine(), u"step 2"_s,
+                                           DateTimeToText(gmt(12, 0, 6)), u"0"_s}));
+
+    const int arms = m_host->arms;
+    press(gmt(12, 0, 50), u"12:01:00"_s);
+    QCOMPARE(m_host->arms, arms);
+    QVERIFY(!m_host->timerOn);
+    QCOMPARE(m_host->now, u"Now(GMT) "_s + DateTimeToText(gmt(12, 0, 50)));
+    QCOMPARE(m_host->runs, 0);
 }
 
 QTEST_APPLESS_MAIN(TestCountDown)

@@ -52,6 +52,7 @@ private slots:
     void postSendsItsBody();
     void errorStatusRaises();
     void silentNodeRunsIntoReadTimeout();
+    void tricklingNodeRunsIntoTheWholeRequestLimit();
     void whileWaitingHookRunsAndRefusesReentry();
     void refusedConnectionRaises();
     void keptConnectionAndDisconnect();
@@ -212,6 +213,28 @@ void TestHttpClient::silentNodeRunsIntoReadTimeout()
     } catch (const EHttpError &e) {
         QVERIFY2(e.message().contains(u"timed out"_s), qPrintable(e.message()));
     }
+}
+
+// A node that sends a byte now and then never lets the read time-out run out, which starts again
+// with every byte; the limit for the whole request does, and its text says so.
+void TestHttpClient::tricklingNodeRunsIntoTheWholeRequestLimit()
+{
+    m_node.admin(u"/admin/fault?mode=trickle&ms=100&count=1"_s); // getTime's reply would take about 2 s
+    HttpClient http;
+    http.ReadTimeout = 300ms;
+    QCOMPARE(http.Plan(HttpMethod::Get, m_node.baseUrl()).totalTimeout, 0ms); // the client's own limit
+    try {
+        http.Get(m_node.baseUrl() + u"/nxt?requestType=getTime"_s);
+        QFAIL("no EHttpError");
+    } catch (const EHttpError &e) {
+        const QString limit = u"Timed out: the request was not over within %1 ms, the limit for a whole request; "_s
+                                  .arg((300ms * kWholeRequestFactor).count());
+        QVERIFY2(e.message().startsWith(limit), qPrintable(e.message()));
+        QVERIFY2(QRegularExpression(u"; \\d+ of \\d+ bytes of the reply had come \\(.+\\)$"_s).match(e.message()).hasMatch(),
+                 qPrintable(e.message()));
+    }
+    // The next request starts afresh and is whole.
+    QVERIFY(http.Get(m_node.baseUrl() + u"/nxt?requestType=getTime"_s).contains(u"time"_s));
 }
 
 // While a slow reply is awaited the hook runs again and again. A request it makes on the waiting

@@ -37,14 +37,20 @@ public:
     }
     bool AskChecked() override { return askPattern.isEmpty() || askPattern[(handOvers - 1) % askPattern.size()]; }
     void AddJournalLine(const QString &line) override { journal << line; }
+    void ShowStep(const QString &text) override { steps << text; }
+    bool StopRequested() override { return stopFromHandOver > 0 && handOvers >= stopFromHandOver; }
 
     QList<bool> askPattern; // empty: always ask
     std::function<void()> onHandOver;
     int handOvers = 0;
+    int stopFromHandOver = 0; // the Stop press has come by this hand-over; 0: never
     QStringList journal;
+    QStringList steps;
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(PlacementCounts)
 
 class TestPlacementRun : public QObject
 {
@@ -71,6 +77,10 @@ private slots:
     void logThatCannotBeWrittenStopsTheRun();
     void logThatCannotBeOpenedPlacesNothing_data();
     void logThatCannotBeOpenedPlacesNothing();
+    void stopEndsTheRunAfterTheOrderInFlight_data();
+    void stopEndsTheRunAfterTheOrderInFlight();
+    void runSummary_data();
+    void runSummary();
 
     void timedRunTakesItsPreparedFirstOrder();
     void runAtOnceCallsAPreparedOrderBack();
@@ -227,6 +237,8 @@ void TestPlacementRun::nodeErrorReplyCountsAsFailed()
     QCOMPARE(m_node.recordedRequests().size(), 3);
     QCOMPARE(logLines(), QStringList{DateTimeToText(local(12, 0, 0)) + u" 0 succeed trans 3 failed"_s});
     QVERIFY2(NodeLastError().contains(u"errorCode"_s), qPrintable(NodeLastError()));
+    QCOMPARE(counts->firstFailedNo, 1);
+    QCOMPARE(counts->firstFailureReason, u"Not enough funds"_s);
     // Each failure says why in the journal: the node's description, or the request's failure.
     QCOMPARE(m_host.journal, (QStringList{u"1 failed: Not enough funds"_s,
                                           u"2 failed: EHttpError Empty reply from server"_s,
@@ -645,6 +657,79 @@ void TestPlacementRun::preparationDeclinedSendsNothing()
     QTest::qWait(50);
     QVERIFY(m_node.recordedRequests().isEmpty());
     QVERIFY(runner.GiveUpTimed());
+}
+
+void TestPlacementRun::stopEndsTheRunAfterTheOrderInFlight_data()
+{
+    QTest::addColumn<int>("stopFromHandOver");
+    QTest::addColumn<int>("placed");
+    QTest::newRow("before the first order") << 1 << 0;
+    QTest::newRow("while order 2 waits") << 3 << 2;
+    QTest::newRow("while the last order waits") << 6 << 5; // nothing is left to stop
+}
+
+// The Stop press comes while an order waits on the node; the run sees it when control comes
+// back from the window: that order is counted and logged, no further order is sent, the journal
+// says where the run stopped and the log gets the summary of what was placed.
+void TestPlacementRun::stopEndsTheRunAfterTheOrderInFlight()
+{
+    QFETCH(int, stopFromHandOver);
+    QFETCH(int, placed);
+    m_host.stopFromHandOver = stopFromHandOver;
+    const std::optional<PlacementCounts> counts = run({u"1"_s, u"1"_s, u"2"_s, u"1440"_s, u"5"_s});
+    QVERIFY(counts);
+    const bool stopped = placed < 5;
+    QCOMPARE(counts->stopped, stopped);
+    QCOMPARE(counts->succeeded, placed);
+    QCOMPARE(m_node.recordedRequests().size(), placed);
+    QStringList steps;
+    for (int order = 1; order <= placed; ++order)
+        steps << u"Placing order %1 of 5"_s.arg(order);
+    QCOMPARE(m_host.steps, steps);
+    QCOMPARE(m_host.journal, stopped ? QStringList{u"stopped after %1 of 5"_s.arg(placed)} : QStringList{});
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), placed + 1);
+    for (int i = 0; i < placed; ++i)
+        QVERIFY2(lines[i].startsWith(QString::number(i + 1) + u" {\"transaction\":"_s), qPrintable(lines[i]));
+    QCOMPARE(lines.last(), DateTimeToText(local(12, 0, 0)) + u" %1 succeed trans 0 failed"_s.arg(placed));
+    const QString summary = u"%1 succeed trans 0 failed"_s.arg(placed);
+    QCOMPARE(RunSummaryText(*counts), stopped ? summary + u", stopped after %1 of 5"_s.arg(placed) : summary);
+}
+
+void TestPlacementRun::runSummary_data()
+{
+    QTest::addColumn<PlacementCounts>("counts");
+    QTest::addColumn<QString>("summary");
+    const auto counts = [](qint32 succeeded, qint32 failed, qint32 times) {
+        PlacementCounts c;
+        c.succeeded = succeeded;
+        c.failed = failed;
+        c.times = times;
+        return c;
+    };
+    QTest::newRow("all placed") << counts(12, 0, 12) << u"12 succeed trans 0 failed"_s;
+    PlacementCounts failures = counts(12, 3, 15);
+    failures.firstFailedNo = 4;
+    failures.firstFailureReason = u"Not enough funds"_s;
+    const QString firstFailure = u"; first failure, order 4: Not enough funds"_s;
+    QTest::newRow("first failure") << failures << u"12 succeed trans 3 failed"_s + firstFailure;
+    failures.stopped = true;
+    failures.times = 300;
+    QTest::newRow("stopped with failures")
+        << failures << u"12 succeed trans 3 failed, stopped after 15 of 300"_s + firstFailure;
+    PlacementCounts noReason = counts(0, 1, 2);
+    noReason.cutOff = true;
+    noReason.firstFailedNo = 1;
+    QTest::newRow("cut off, failure without a reason")
+        << noReason
+        << u"0 succeed trans 1 failed, ended at 18:30 after 1 of 2; first failure, order 1: no reason given"_s;
+}
+
+void TestPlacementRun::runSummary()
+{
+    QFETCH(PlacementCounts, counts);
+    QFETCH(QString, summary);
+    QCOMPARE(RunSummaryText(counts), summary);
 }
 
 QTEST_GUILESS_MAIN(TestPlacementRun)

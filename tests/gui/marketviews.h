@@ -132,6 +132,15 @@ public:
         return values;
     }
 
+    // The request types the node received, in order.
+    QStringList requestTypes() const
+    {
+        QStringList types;
+        for (const QJsonObject &request : node->recordedRequests())
+            types << request[QStringLiteral("params")].toObject()[QStringLiteral("requestType")].toString();
+        return types;
+    }
+
     QJsonObject api(const QString &query) const { return QJsonDocument::fromJson(node->api(query)).object(); }
 
     std::unique_ptr<TestNodeProcess> node;

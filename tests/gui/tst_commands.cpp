@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class TestCommands : public QObject
@@ -32,6 +34,7 @@ private slots:
     void openFileAppendsItsLinesEachTime();
     void openFileCancelledChangesNothing();
     void openFileThatCannotBeOpenedKeepsTheMemo();
+    void openFileRefusesAFifoAtOnce();
     void help_data();
     void help();
 
@@ -179,6 +182,21 @@ void TestCommands::openFileThatCannotBeOpenedKeepsTheMemo()
     const QStringList errors = m_app->seams.errorTexts();
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].startsWith(u"Cannot open the file \""_s + path + u"\": "_s), qPrintable(errors[0]));
+}
+
+// A FIFO that nobody writes to would hold the window until someone did: it is refused unread.
+void TestCommands::openFileRefusesAFifoAtOnce()
+{
+    const QString path = m_files.filePath(u"pipe.txt"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    m_app->program.Form1().SetFileChooser([&](const QString &) { return std::optional<QString>(path); });
+    memo1()->setPlainText(u"kept"_s);
+
+    click(u"cmdOpenfile"_s);
+
+    QCOMPARE(memo1()->toPlainText(), u"kept"_s);
+    QCOMPARE(m_app->seams.errorTexts(),
+             QStringList{u"Cannot read \"%1\" as a text file: it is a FIFO, not a regular file"_s.arg(path)});
 }
 
 void TestCommands::help_data()

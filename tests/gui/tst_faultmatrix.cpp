@@ -108,6 +108,9 @@ private slots:
     void commandSurvivesFault_data();
     void commandSurvivesFault();
     void nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut();
+    void tricklingNodeEndsTheCommandAtTheWholeRequestLimit();
+    void longReplyIsCutInTheMemo_data();
+    void longReplyIsCutInTheMemo();
     void closeAskedForDuringAWaitClosesAfterTheCommand();
     void secretPhraseOnlyInTheRequest();
     void typedTextReachesTheNodeAsTyped_data();
@@ -453,6 +456,54 @@ void TestFaultMatrix::nodeSilentMidLoopKeepsRowsAndEndsAtTheTimeOut()
         QVERIFY(!grid->Cells(1, row).isEmpty());
     QVERIFY(grid->Cells(1, 4).isEmpty());
     QVERIFY(!grid->Cells(0, 12).isEmpty()); // the id list stays whole
+}
+
+// A node that sends its reply a byte now and then never runs into the read time-out; the limit
+// for a whole request (twice the read time-out) ends the command with its own text, and the
+// grid keeps what it had.
+void TestFaultMatrix::tricklingNodeEndsTheCommandAtTheWholeRequestLimit()
+{
+    pointAll(f.node->baseUrl(), false);
+    prepare(u"Get Assetids"_s);
+    const QList<QStringList> before = gridSnapshot();
+    f.node->admin(u"/admin/fault?mode=trickle&ms=%1"_s.arg(kReadTimeout.count() / 3));
+    f.app->seams.clear();
+    f.click(u"btnAssetIds"_s);
+    f.node->admin(u"/admin/fault?mode=none"_s);
+    const QList<CapturingSeams::Shown> shown = f.app->seams.shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, u"error: js not assigned!"_s);
+    QCOMPARE(shown[1].kind, CapturingSeams::Kind::Error);
+    QVERIFY2(shown[1].text.startsWith(u"Timed out: the request was not over within %1 ms, the limit for a whole "
+                                      u"request; "_s.arg((kReadTimeout * kWholeRequestFactor).count())),
+             qPrintable(shown[1].text));
+    QCOMPARE(gridSnapshot(), before);
+}
+
+void TestFaultMatrix::longReplyIsCutInTheMemo_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("trades") << u"Trades"_s;
+    QTest::newRow("cancel") << u"Cancel Ask"_s;
+    QTest::newRow("POST test") << u"Button1 (POST)"_s;
+}
+
+// Memo1 shows the first 65 536 characters of a reply and how many more there were: laying out a
+// line of megabytes held the window for minutes.
+void TestFaultMatrix::longReplyIsCutInTheMemo()
+{
+    QFETCH(QString, command);
+    pointAll(f.node->baseUrl(), false);
+    prepare(command);
+    // An object with what a cancel looks for, so each command takes it as a reply.
+    const std::string body = R"({"transaction":"123","padding":")" + std::string(200000, 'x') + R"("})";
+    pointAll(f.answerWith(body).baseUrl(), false);
+    f.app->find<TMemo>(u"Memo1"_s)->clear();
+    f.app->seams.clear();
+    run(command);
+    const QString reply = QString::fromStdString(body);
+    QCOMPARE(f.memo1(), reply.left(65536) + u"… (%1 more characters not shown)"_s.arg(reply.size() - 65536));
+    QVERIFY(f.form().isVisible());
 }
 
 // A close of the main window that arrives while a command waits on a slow node leaves the

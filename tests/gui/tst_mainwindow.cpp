@@ -112,15 +112,18 @@ void TestMainWindow::toolButtons_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("hint"); // the tooltip, with the button's shortcut
     QTest::addColumn<int>("picture");
+    QTest::addColumn<QString>("shortcut");
 
-    QTest::newRow("btnTelReser") << u"btnTelReser"_s << u"Issue Asset"_s << u"开手牌"_s << 0;
-    QTest::newRow("ToolButton10") << u"ToolButton10"_s << u"Place Order"_s << QString() << 4;
-    QTest::newRow("ToolButton5") << u"ToolButton5"_s << u"Answer-Transfer"_s << QString() << 3;
-    QTest::newRow("btnArrange") << u"btnArrange"_s << u"Setting"_s << QString() << 1;
-    QTest::newRow("ToolButton12") << u"ToolButton12"_s << u"Help"_s << QString() << 2;
-    QTest::newRow("ToolButton4") << u"ToolButton4"_s << u"Exit"_s << QString() << 11;
+    QTest::newRow("btnTelReser") << u"btnTelReser"_s << u"Issue Asset"_s << u"开手牌 (Ctrl+I)"_s << 0 << u"Ctrl+I"_s;
+    QTest::newRow("ToolButton10") << u"ToolButton10"_s << u"Place Order"_s << u"Place Order (Ctrl+P)"_s << 4
+                                  << u"Ctrl+P"_s;
+    QTest::newRow("ToolButton5") << u"ToolButton5"_s << u"Answer-Transfer"_s << u"Answer-Transfer (Ctrl+T)"_s << 3
+                                 << u"Ctrl+T"_s;
+    QTest::newRow("btnArrange") << u"btnArrange"_s << u"Setting"_s << u"Setting (Ctrl+S)"_s << 1 << u"Ctrl+S"_s;
+    QTest::newRow("ToolButton12") << u"ToolButton12"_s << u"Help"_s << u"Help (Ctrl+H)"_s << 2 << u"Ctrl+H"_s;
+    QTest::newRow("ToolButton4") << u"ToolButton4"_s << u"Exit"_s << u"Exit (Ctrl+Q)"_s << 11 << u"Ctrl+Q"_s;
 }
 
 void TestMainWindow::toolButtons()
@@ -129,11 +132,13 @@ void TestMainWindow::toolButtons()
     QFETCH(QString, caption);
     QFETCH(QString, hint);
     QFETCH(int, picture);
+    QFETCH(QString, shortcut);
 
     const QToolButton *button = m_app->find<QToolButton>(name);
     QVERIFY(button);
     QCOMPARE(button->text(), caption);
     QCOMPARE(button->toolTip(), hint);
+    QCOMPARE(button->accessibleDescription(), shortcut);
     QCOMPARE(button->size(), QSize(88, 52));
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QCOMPARE(button->iconSize(), QSize(32, 32));
@@ -270,7 +275,7 @@ void TestMainWindow::grids_data()
     QTest::addColumn<IntList>("widths");
     QTest::addColumn<bool>("editable");
     QTest::addColumn<QStringList>("headers");
-    QTest::addColumn<QSize>("fixedSize"); // empty when the grid fills its place
+    QTest::addColumn<QSize>("designedSize"); // empty when the grid fills its place
 
     const QStringList orderHeaders{u"OrderId"_s, u"AssetId"_s, u"Account"_s, u"Quantity"_s, u"Price"_s};
     QTest::newRow("sGrid") << u"sGrid"_s << 5 << 10000 << IntList{140, 85, 133, 51, 38} << true
@@ -298,7 +303,7 @@ void TestMainWindow::grids()
     QFETCH(IntList, widths);
     QFETCH(bool, editable);
     QFETCH(QStringList, headers);
-    QFETCH(QSize, fixedSize);
+    QFETCH(QSize, designedSize);
 
     const TStringGrid *grid = m_app->find<TStringGrid>(name);
     QVERIFY(grid);
@@ -306,7 +311,9 @@ void TestMainWindow::grids()
     QCOMPARE(grid->RowCount(), rowCount);
     QCOMPARE(grid->model()->rowCount(), rowCount - 1); // row 0 is the header
     for (int col = 0; col < colCount; ++col) {
-        QCOMPARE(grid->columnWidth(col), widths.at(col));
+        // The designed width, or as much wider as the header needs to be shown whole.
+        const int headerWidth = grid->horizontalHeader()->sectionSizeHint(col);
+        QCOMPARE(grid->columnWidth(col), std::max(widths.at(col), headerWidth));
         QCOMPARE(grid->Cells(col, 0), headers.at(col));
         QCOMPARE(grid->model()->headerData(col, Qt::Horizontal).toString(), headers.at(col));
         QCOMPARE(grid->Cells(col, 1), QString());
@@ -321,8 +328,12 @@ void TestMainWindow::grids()
     QCOMPARE(grid->selectionMode(), QAbstractItemView::ContiguousSelection);
     QCOMPARE(grid->Row(), 1);
     QVERIFY(!grid->accessibleName().isEmpty());
-    if (fixedSize.isValid())
-        QCOMPARE(grid->size(), fixedSize);
+    if (designedSize.isValid()) {
+        auto *pages = m_app->find<QTabWidget>(u"PageControl2"_s);
+        pages->setCurrentIndex(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(grid->size(), designedSize);
+    }
 }
 
 void TestMainWindow::memo1()

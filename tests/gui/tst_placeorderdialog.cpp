@@ -3,7 +3,9 @@
 // clock is the machine's, which the test moves ahead at will, so a timed run fires without
 // waiting for it while readings and requests still take their real time.
 #include "app/dataNext.h"
+#include "app/workprogress.h"
 #include "dialogs/placeorder.h"
+#include "node/httpclient.h"
 #include "node/nxtthread.h"
 #include "widgets/stringgrid.h"
 
@@ -12,6 +14,7 @@
 #include "testnodeprocess.h"
 #include "testprogram.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,12 +22,57 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QWindow>
 
 #include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+
+namespace {
+
+// Counts, from its making until it goes, the paints of a small widget that asks for its next paint
+// each time it is painted, and the answers to a posted question about a control (its accessible
+// name, as a screen reader asks over the bus) that posts itself again once answered.
+class LiveWindowBeat final : public QWidget
+{
+public:
+    explicit LiveWindowBeat(QWidget *asked) : QWidget(asked->window()), m_asked(asked)
+    {
+        setFixedSize(2, 2);
+        show();
+        ask();
+    }
+    int paints() const { return m_paints; }
+    int answers() const { return m_answers; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++m_paints;
+        update();
+    }
+
+private:
+    void ask()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (QAccessibleInterface *control = QAccessible::queryAccessibleInterface(m_asked);
+                    control && !control->text(QAccessible::Name).isNull())
+                    ++m_answers;
+                ask();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QWidget *m_asked;
+    int m_paints = 0;
+    int m_answers = 0;
+};
+
+} // namespace
 
 class TestPlaceOrderDialog : public QObject
 {
@@ -40,13 +88,15 @@ private slots:
     void cancelDuringARunClosesAfterIt();
     void okDuringARunIsRefused();
     void timedRunFiresAtTheMoment();
-    void preciseReadingStartsTheEstimate();
+    void preciseReadingStartsTheEstimateWhileTheWindowsLive();
     void leavingTheTimeEditSetsTheMoment();
     void readingFailureShowsTheErrorAndArmsNothing();
     void failedOrderIsNamedInTheJournal();
     void logHeldByAnotherProgramPlacesNothing();
     void aimedTimedRunSaysHowEarlyItsOrderLeft();
     void closingInTheLastSecondCallsTheOrderBack();
+    void stopEndsTheRunAfterTheOrderInFlight();
+    void stopDisarmsTheCountDown();
 
 private:
     template <typename Widget = QWidget>
@@ -68,6 +118,7 @@ private:
     void armTimedBid(const QString &moment, bool aim) const;
     // Moves the test's clock on to that long before the count-down's moment.
     void skipToBeforeTheMoment(std::chrono::milliseconds before);
+    QString mainStatus() const { return m_app->find<QLabel>(u"lblStatus"_s)->text(); }
 
     TestNodeProcess m_node{{u"demo"_s, true, 0, true, {}, {}, {}}};
     std::unique_ptr<TestProgram> m_app;
@@ -318,6 +369,7 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
     QCOMPARE(memo, (QStringList{u"Memo1"_s, u"step 3 begin: place orders"_s, u"step 3 finished times=1"_s}));
     QCOMPARE(m_node.recordedApiRequests(u"placeBidOrder"_s).size(), 1);
     QCOMPARE(logLines().size(), 2);
+    QCOMPARE(mainStatus(), u"1 succeed trans 0 failed"_s);
 
     // Shown again, OK stays disabled.
     bool okEnabled = true;
@@ -330,17 +382,27 @@ void TestPlaceOrderDialog::timedRunFiresAtTheMoment()
 
 // Ticked (as it opens), the GMT button starts the estimate from the server's clock to the
 // millisecond and journals the offset; the node's clock is the machine's here.
-void TestPlaceOrderDialog::preciseReadingStartsTheEstimate()
+// The reading's dozen timed requests take seconds; meanwhile the dialog repaints and answers what
+// comes as posted calls (as the accessibility bus's questions do), again and again.
+void TestPlaceOrderDialog::preciseReadingStartsTheEstimateWhileTheWindowsLive()
 {
     TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
     QStringList memo;
     qint64 estimateErrorMs = 0;
+    CapturingProgress progress(m_app->program.Progress());
     QVERIFY(runDialog([&] {
         QVERIFY(control<QCheckBox>(u"chkPreciseTime"_s)->isChecked());
         type(u"edtGMT"_s, QDateTime::currentDateTimeUtc().addSecs(-600).toString(u"HH:mm:ss"_s));
+        LiveWindowBeat beat(control<QLabel>(u"lblGMT"_s));
         QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
         const TDateTime utcNow = DateTimeFromQDateTime(QDateTime::currentDateTimeUtc());
         estimateErrorMs = qAbs(DateTimeToMilliseconds(dialog.CountDown().dGMT) - DateTimeToMilliseconds(utcNow));
+        const int requests = memoLines().last().section(u'(', -1).section(u' ', 0, 0).toInt();
+        // A request a second or so: at least five paints and answers a request is far from the
+        // fifty the wait gives.
+        QVERIFY2(requests > 0, qPrintable(memoLines().last()));
+        QVERIFY2(beat.paints() >= 5 * requests, qPrintable(u"%1 paints"_s.arg(beat.paints())));
+        QVERIFY2(beat.answers() >= 5 * requests, qPrintable(u"%1 answers"_s.arg(beat.answers())));
         memo = memoLines();
         QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
     }));
@@ -349,6 +411,15 @@ void TestPlaceOrderDialog::preciseReadingStartsTheEstimate()
     QCOMPARE(memo.size(), 2);
     QVERIFY2(memo[1].startsWith(u"precise network time: "_s) && memo[1].contains(u" ms from the local clock, within "_s),
              qPrintable(memo[1]));
+    // The status line counts the reading's requests; the windows are busy while it reads.
+    const int requests = memo[1].section(u'(', -1).section(u' ', 0, 0).toInt();
+    QVERIFY(requests > 1);
+    QStringList statuses{u"Ready"_s, u"Working"_s};
+    for (int request = 1; request <= requests; ++request)
+        statuses << ReadingNetTimeText(request);
+    statuses << u"Ready"_s;
+    QCOMPARE(progress.steps(), statuses);
+    QCOMPARE(progress.busyChanges, (QList<bool>{false, true, false}));
     QVERIFY(dialog.CountDown().sLastGMT.endsWith(u" GMT"_s));
 }
 
@@ -401,6 +472,8 @@ void TestPlaceOrderDialog::failedOrderIsNamedInTheJournal()
     QVERIFY2(lines[1].startsWith(u"3 {\"transaction\":"_s), qPrintable(lines[1]));
     QVERIFY(lines[2].endsWith(u" 2 succeed trans 1 failed"_s));
     QVERIFY(m_app->seams.shown().isEmpty());
+    // Closed after the run, the dialog leaves its outcome in the main window's status line.
+    QCOMPARE(mainStatus(), u"2 succeed trans 1 failed; first failure, order 1: Not allowed"_s);
 }
 
 // Another program with the same log number holds 0.log: OK places nothing and the user is told
@@ -483,6 +556,94 @@ void TestPlaceOrderDialog::closingInTheLastSecondCallsTheOrderBack()
     QVERIFY(m_node.recordedApiRequests(u"placeBidOrder"_s).isEmpty());
     QCOMPARE(memoLines(), QStringList{u"Memo1"_s});
     QVERIFY(logLines().isEmpty());
+}
+
+// Every order waits 200 ms on the node. Stop, clicked (through the dialog's window) while the
+// second of five waits, is taken at once: that order completes and is logged, no third is sent,
+// the journal says where the run stopped, the log gets the summary of what was placed, OK closes
+// the dialog as usual and the main window's status line tells the outcome.
+void TestPlaceOrderDialog::stopEndsTheRunAfterTheOrderInFlight()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    CapturingProgress progress(m_app->program.Progress());
+    bool stoppedInsideAWait = false;
+    bool focusKept = false; // a click on Stop takes no focus, so no edit's exit runs in the wait
+    progress.onStatus = [&](const QString &status) {
+        if (status != PlacingOrderText(2, 5))
+            return;
+        QMetaObject::invokeMethod(
+            &dialog, [&] {
+                auto *stop = control<QPushButton>(u"btnStop"_s);
+                stoppedInsideAWait = InsideWhileWaiting() && stop->isVisible();
+                const QWidget *focused = QApplication::focusWidget();
+                QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, stop->mapTo(&dialog, stop->rect().center()));
+                focusKept = focused != nullptr && QApplication::focusWidget() == focused;
+            },
+            Qt::QueuedConnection);
+    };
+    m_node.admin(u"/admin/fault?mode=delay&ms=200"_s);
+    QVERIFY(runDialog([&] {
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(!control<QPushButton>(u"btnStop"_s)->isVisible());
+        typeOrder(u"5"_s, u"5"_s);
+        QTest::mouseClick(control<QPushButton>(u"cmdOk"_s), Qt::LeftButton);
+    }));
+    m_node.admin(u"/admin/fault?mode=none"_s);
+
+    QVERIFY(stoppedInsideAWait);
+    QVERIFY(focusKept);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(m_node.recordedApiRequests(u"placeBidOrder"_s).size(), 2);
+    QCOMPARE(memoLines(), (QStringList{u"Memo1"_s, u"stopped after 2 of 5"_s}));
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[1].startsWith(u"2 {\"transaction\":"_s), qPrintable(lines[1]));
+    QVERIFY(lines[2].endsWith(u" 2 succeed trans 0 failed"_s));
+    QVERIFY(progress.statuses.contains(PlacingOrderText(1, 5)));
+    QVERIFY(!progress.statuses.contains(PlacingOrderText(3, 5)));
+    QCOMPARE(mainStatus(), u"2 succeed trans 0 failed, stopped after 2 of 5"_s);
+    QVERIFY(m_app->seams.shown().isEmpty());
+}
+
+// An armed count-down shows Stop beside OK; Stop disarms it: the moment passes and nothing is
+// placed. The dialog stays open, and the next cmdGMT arms it again.
+void TestPlaceOrderDialog::stopDisarmsTheCountDown()
+{
+    TPlaceOrderFrm &dialog = m_app->program.PlaceOrderFrm();
+    const QString moment = QDateTime::currentDateTimeUtc().addSecs(30).toString(u"HH:mm:ss"_s);
+    if (moment < u"00:01:00"_s)
+        QSKIP("the moment would fall on the next day");
+    bool busyWhileArmed = true;
+    QVERIFY(runDialog([&] {
+        typeOrder(u"5"_s, u"1"_s);
+        type(u"edtGMT"_s, moment);
+        setPreciseTime(false);
+        auto *stop = control<QPushButton>(u"btnStop"_s);
+        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
+        auto *timer = dialog.findChild<QTimer *>(u"Timer1"_s);
+        QVERIFY(timer->isActive());
+        QVERIFY(stop->isVisible());
+        busyWhileArmed = QGuiApplication::overrideCursor() != nullptr; // no work between the ticks
+
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QVERIFY(!timer->isActive());
+        QVERIFY(!stop->isVisible());
+        QCOMPARE(memoLines().last(), DisarmedLine());
+        m_skipped += std::chrono::nanoseconds(40s).count();
+        QTest::qWait(100);
+        QCOMPARE(dialog.CountDown().nTimerStep, 2);
+        QVERIFY(control<QPushButton>(u"cmdOk"_s)->isEnabled());
+
+        QTest::mouseClick(control<QPushButton>(u"cmdGMT"_s), Qt::LeftButton);
+        QVERIFY(timer->isActive());
+        QVERIFY(stop->isVisible() && stop->isEnabled());
+        QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+    }));
+    QVERIFY(!busyWhileArmed);
+    QCOMPARE(m_node.recordedApiRequests(u"placeBidOrder"_s).size(), 0);
+    QVERIFY(logLines().isEmpty());
+    QCOMPARE(mainStatus(), u"Ready"_s);
 }
 
 QTEST_MAIN(TestPlaceOrderDialog)

@@ -1,15 +1,43 @@
 // The string grid the views write into: cell addressing with the header as row 0, the current
-// row, editing and its focus signals.
+// row, editing and its focus signals, whole texts with their tooltips, and Tab.
 #include "node/error.h"
 #include "widgets/stringgrid.h"
+#include "wholetext.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A grid between two edits, shown, made in that order so Tab goes from one to the next.
+struct GridBetweenEdits
+{
+    explicit GridBetweenEdits(bool editable)
+        : before(new QLineEdit(&window)), grid(new TStringGrid(3, 10, {60, 60, 60}, editable, &window)),
+          after(new QLineEdit(&window))
+    {
+        auto *layout = new QVBoxLayout(&window);
+        for (QWidget *control : std::initializer_list<QWidget *>{before, grid, after})
+            layout->addWidget(control);
+        window.show();
+    }
+
+    QWidget window;
+    QLineEdit *before;
+    TStringGrid *grid;
+    QLineEdit *after;
+};
+
+} // namespace
 
 class TestStringGrid : public QObject
 {
@@ -26,6 +54,12 @@ private slots:
     void typingIntoACell();
     void focusSignals_data();
     void focusSignals();
+    void textsAreShownWhole_data();
+    void textsAreShownWhole();
+    void tooltipsShowTheWholeText();
+    void tabLeavesTheGrid_data();
+    void tabLeavesTheGrid();
+    void designedSizeMakesRoomForItsColumns();
 };
 
 void TestStringGrid::cellsAndHeader()
@@ -181,6 +215,144 @@ void TestStringGrid::focusSignals()
     QApplication::sendEvent(&grid, &event);
     QCOMPARE(entered.size(), enters);
     QCOMPARE(left.size(), exits);
+}
+
+void TestStringGrid::textsAreShownWhole_data()
+{
+    QTest::addColumn<int>("designed");
+    QTest::addColumn<int>("row"); // 0: the header
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("typed"); // typed into the cell instead of written by the program
+
+    QTest::newRow("a 20-digit id in the order books' asset column") << 108 << 1 << u"18446744073709551615"_s << false;
+    QTest::newRow("a 19-digit id in a fee column") << 32 << 3 << u"8902089645724853452"_s << false;
+    QTest::newRow("the widest price") << 60 << 1 << u"100000000000"_s << false;
+    QTest::newRow("a quantity of 10^9") << 51 << 1 << u"1000000000"_s << false;
+    QTest::newRow("a header") << 47 << 0 << u"confirmations"_s << false;
+    QTest::newRow("a short text keeps the width") << 140 << 1 << u"ZGOLD"_s << false;
+    QTest::newRow("typed by the user") << 51 << 2 << u"12717522707984400940"_s << true;
+}
+
+// A column is widened as far as its widest text needs, never less than designed.
+void TestStringGrid::textsAreShownWhole()
+{
+    QFETCH(int, designed);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(bool, typed);
+
+    TStringGrid grid(2, 10, {designed, 40}, true);
+    grid.setFont(QFont(u"DejaVu Sans Condensed"_s, 8));
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    if (typed) {
+        grid.SetRow(row);
+        QTest::keyClicks(&grid, text.left(1));
+        QTest::keyClicks(grid.findChild<QLineEdit *>(), text.mid(1));
+        QTest::keyClick(grid.findChild<QLineEdit *>(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.Cells(0, row), text);
+    } else {
+        grid.SetCells(0, row, text);
+    }
+
+    const int width = grid.columnWidth(0);
+    if (ShownWhole(grid, text, designed) && row > 0) {
+        QCOMPARE(width, designed);
+    } else {
+        QVERIFY2(row > 0 ? ShownWhole(grid, text, width) : grid.horizontalHeader()->sectionSizeHint(0) <= width,
+                 qPrintable(u"%1 pixels"_s.arg(width)));
+        QVERIFY2(row > 0 ? !ShownWhole(grid, text, width - 1) : grid.horizontalHeader()->sectionSizeHint(0) == width,
+                 qPrintable(u"%1 pixels is wider than needed"_s.arg(width)));
+    }
+    QCOMPARE(grid.columnWidth(1), 40);
+
+    // An empty cell or a shorter text later never narrows it.
+    grid.SetCells(0, row, u"1"_s);
+    grid.ClearRows(1, 9);
+    QCOMPARE(grid.columnWidth(0), width);
+}
+
+// Hovering a cell or a header shows its whole text; an empty cell shows no tooltip.
+void TestStringGrid::tooltipsShowTheWholeText()
+{
+    TStringGrid grid(2, 10, {40, 40}, false);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QString id = u"12717522707984400940"_s;
+    grid.SetCells(1, 2, id);
+    grid.SetCells(0, 0, u"OrderId"_s);
+
+    const auto hover = [](QWidget *viewport, QPoint at) {
+        QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+    };
+    hover(grid.viewport(), grid.visualRect(grid.model()->index(1, 1)).center());
+    QTRY_COMPARE(QToolTip::text(), id);
+    QToolTip::hideText();
+    hover(grid.horizontalHeader()->viewport(), QPoint(grid.columnViewportPosition(0) + 5, 5));
+    QTRY_COMPARE(QToolTip::text(), u"OrderId"_s);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    hover(grid.viewport(), grid.visualRect(grid.model()->index(3, 0)).center());
+    QCoreApplication::processEvents();
+    QVERIFY(!QToolTip::isVisible());
+}
+
+void TestStringGrid::tabLeavesTheGrid_data()
+{
+    QTest::addColumn<bool>("editing"); // the key goes to the cell's open editor
+    QTest::addColumn<bool>("backwards");
+
+    QTest::newRow("Tab") << false << false;
+    QTest::newRow("Shift+Tab") << false << true;
+    QTest::newRow("Tab while editing") << true << false;
+    QTest::newRow("Shift+Tab while editing") << true << true;
+}
+
+// Tab goes on to the next control, as from any other control of a window; an edit in progress is
+// kept.
+void TestStringGrid::tabLeavesTheGrid()
+{
+    QFETCH(bool, editing);
+    QFETCH(bool, backwards);
+
+    GridBetweenEdits form(true);
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    form.grid->setFocus(Qt::TabFocusReason);
+    form.grid->SetRow(2);
+    QWidget *target = form.grid;
+    if (editing) {
+        QTest::keyClicks(form.grid, u"x"_s);
+        target = form.grid->findChild<QLineEdit *>();
+        QVERIFY(target && target->hasFocus());
+    }
+    // Shift+Tab comes from the platform as Backtab.
+    QTest::keyClick(target, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::processEvents();
+
+    QTRY_COMPARE(QApplication::focusWidget(), backwards ? form.before : form.after);
+    QCOMPARE(form.grid->Cells(0, 2), editing ? u"x"_s : QString());
+    QVERIFY(!form.grid->findChild<QLineEdit *>() || !form.grid->findChild<QLineEdit *>()->isVisible());
+}
+
+// A grid with a designed size asks for it, for the width of its columns once they grow past it,
+// and for a few rows' height at least.
+void TestStringGrid::designedSizeMakesRoomForItsColumns()
+{
+    TStringGrid grid(2, 100, {100, 100}, false);
+    grid.SetDesignedSize(QSize(300, 200));
+    QCOMPARE(grid.sizeHint(), QSize(300, 200));
+    QCOMPARE(grid.minimumSizeHint().width(), 300);
+    QVERIFY(grid.minimumSizeHint().height() < 200);
+    QVERIFY(grid.minimumSizeHint().height() >= 24 * 4);
+
+    grid.SetCells(1, 1, QString(60, u'8'));
+    const int columns = grid.columnWidth(0) + grid.columnWidth(1);
+    QVERIFY(columns > 300);
+    QVERIFY(grid.sizeHint().width() > columns);
+    QCOMPARE(grid.sizeHint().height(), 200);
 }
 
 QTEST_MAIN(TestStringGrid)

@@ -72,10 +72,7 @@ QPoint TestWaitingInput::tabCentre(int index) const
 
 QStringList TestWaitingInput::listRequests() const
 {
-    QStringList types;
-    for (const QJsonObject &request : f.node->recordedRequests())
-        types << request[u"params"_s].toObject()[u"requestType"_s].toString();
-    return types;
+    return f.requestTypes();
 }
 
 // During "Get Assetids" the user clicks into Memo2, types, and clicks a tab: none of it while the

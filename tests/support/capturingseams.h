@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/workprogress.h"
 #include "node/usermessages.h"
 
 #include <QList>
@@ -55,4 +56,43 @@ private:
     }
 
     QList<Shown> m_shown;
+};
+
+// A display of the progress seam: records each status text and each change between busy and
+// idle, in order, as the status line and the busy cursor would show them.
+class CapturingProgress final : public ProgressDisplay
+{
+public:
+    explicit CapturingProgress(WorkProgress &progress) : m_progress(progress) { m_progress.AddDisplay(*this); }
+    ~CapturingProgress() override { m_progress.RemoveDisplay(*this); }
+    CapturingProgress(const CapturingProgress &) = delete;
+    CapturingProgress &operator=(const CapturingProgress &) = delete;
+
+    void ShowBusy(bool busy) override { busyChanges << busy; }
+    void ShowStatus(const QString &text) override
+    {
+        statuses << text;
+        if (onStatus)
+            onStatus(text);
+    }
+
+    // Runs as each status is shown, inside the command that shows it.
+    std::function<void(const QString &)> onStatus;
+
+    // The statuses but those that only count a wait, which a slow machine may add anywhere.
+    QStringList steps() const
+    {
+        QStringList shown;
+        for (const QString &status : statuses) {
+            if (!status.contains(QStringLiteral(" – Waiting for ")))
+                shown << status;
+        }
+        return shown;
+    }
+
+    QStringList statuses;
+    QList<bool> busyChanges;
+
+private:
+    WorkProgress &m_progress;
 };

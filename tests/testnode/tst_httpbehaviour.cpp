@@ -4,6 +4,7 @@
 #include "testcertificates.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -172,6 +173,29 @@ void HttpBehaviourTest::delayedReplyStillActs()
     const QString id = QJsonDocument::fromJson(reply).object().value(QStringLiteral("transaction")).toString();
     QVERIFY2(!id.isEmpty(), reply.constData());
     QVERIFY(m_node->api(QStringLiteral("requestType=getAsset&asset=") + id).contains("\"name\":\"Delayed\""));
+}
+
+// The request is carried out and its whole reply comes, each byte of the body a pause after the
+// one before, so the reply takes as many pauses as it has bytes (less one).
+void HttpBehaviourTest::trickledReplyComesByteByByte()
+{
+    constexpr int pauseMs = 20;
+    QVERIFY(m_node->admin(QStringLiteral("/admin/fault?mode=trickle&count=1&ms=%1").arg(pauseMs))
+                .contains("\"mode\":\"trickle\""));
+    QElapsedTimer timer;
+    timer.start();
+    const HttpReply reply = httpGet(
+        url(*m_node, "/nxt?requestType=issueAsset&secretPhrase=zentravo+test+account&name=Trickle&quantity=5&fee=1000"));
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(reply.code, CURLE_OK);
+    QCOMPARE(reply.status, 200L);
+    QCOMPARE(reply.header("Content-Length").toLongLong(), reply.body.size());
+    const QString id = QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("transaction")).toString();
+    QVERIFY2(!id.isEmpty(), reply.body.constData());
+    QVERIFY2(elapsed >= (reply.body.size() - 1) * pauseMs, qPrintable(QString::number(elapsed)));
+    QVERIFY(m_node->api(QStringLiteral("requestType=getAsset&asset=") + id).contains("\"name\":\"Trickle\""));
+    // Only the one request was hit.
+    QVERIFY(httpGet(url(*m_node, "/nxt?requestType=getTime")).body.startsWith("{\"time\":"));
 }
 
 void HttpBehaviourTest::recordKeepsRawAndDecoded()

@@ -23,6 +23,7 @@ private slots:
     void faultModes();
     void faultCountAndClearing();
     void delayedReplyStillActs();
+    void trickledReplyComesByteByByte();
     void recordKeepsRawAndDecoded();
     void recordReplacesInvalidUtf8();
     void adminRequestsAreNotRecorded();
