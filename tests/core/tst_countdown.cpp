@@ -205,6 +205,8 @@ private slots:
     void leavingTheTimeEditSetsTheMoment();
 
     void stopDisarmsAnArmedCountDown();
+    void stopInTheLastSecond_data();
+    void stopInTheLastSecond();
     void stopDuringAReadingArmsNothing();
 
 private:
@@ -888,6 +890,35 @@ void TestCountDown::stopDisarmsAnArmedCountDown()
     QCOMPARE(m_countDown->nTimerStep, 2);
     deliverTicks(Ticks::OnTime, 31s);
     QCOMPARE(m_host->runs, 1);
+}
+
+void TestCountDown::stopInTheLastSecond_data()
+{
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("first order still held") << false;
+    QTest::newRow("first order gone out") << true;
+}
+
+// Stop in the second before the moment, with the first order prepared: a held order is called
+// back and nothing runs; one that has gone out already has its run at once, so that its reply is
+// taken and logged (the host's StopRequested then ends the run after it), and nothing more is armed.
+void TestCountDown::stopInTheLastSecond()
+{
+    QFETCH(bool, gone);
+    m_host->firing = true;
+    press(gmt(12, 0, 0), u"12:00:05"_s);
+    while (m_host->preparations.empty())
+        tick(10ms);
+    m_host->firingGone = gone;
+    m_host->journal.clear();
+    m_countDown->Disarm();
+    QCOMPARE(m_host->cancels, 1);
+    QVERIFY(!m_host->timerOn);
+    QCOMPARE(m_host->runs, gone ? 1 : 0);
+    const QStringList run{u"step 3 begin: place orders"_s, u"<run>"_s, u"step 3 finished times=3"_s};
+    QCOMPARE(m_host->journal, gone ? run : QStringList{DisarmedLine()});
+    m_clocks->monotonic += 2s;
+    QCOMPARE(m_host->runs, gone ? 1 : 0);
 }
 
 // Stop pressed while a reading waits on the time server, in the resynchronising tick and in a
