@@ -19,6 +19,9 @@ namespace {
 
 // How often a sleeping firing thread looks whether it was called back.
 constexpr nanoseconds kCallBackSlice = 50ms;
+// The last stretch before an order is due is spun out on the clock rather than slept: a sleeper
+// wakes some tens of microseconds late, on a core that may have dozed off meanwhile.
+constexpr nanoseconds kSpinLead = 200us;
 // Round trips measured while the connection waits: one after the other this far apart, until
 // the next one might not be in well before the order leaves.
 constexpr nanoseconds kPingGap = 100ms;
@@ -108,7 +111,7 @@ private:
         }
         bool broken = false;
         m_order.Send([&](const HeldConnection &connection) {
-            if (!WaitUntil(report.sendAt))
+            if (!WaitUntil(report.sendAt, kSpinLead))
                 return false;
             if (connection.Broken()) {
                 broken = true;
@@ -121,7 +124,7 @@ private:
         // Nothing went out: the early connection broke, or was never made.
         report.newConnection = true;
         report.earlyFailure = broken ? u"the node closed it"_s : m_order.LastError();
-        if (WaitUntil(report.sendAt) && Release(report))
+        if (WaitUntil(report.sendAt, kSpinLead) && Release(report))
             m_order.Send();
     }
 
@@ -145,8 +148,8 @@ private:
         }
     }
 
-    // Sleeps until at; false when the order was called back meanwhile.
-    bool WaitUntil(nanoseconds at)
+    // Sleeps until at, the last spin of it awake; false when the order was called back meanwhile.
+    bool WaitUntil(nanoseconds at, nanoseconds spin = 0ns)
     {
         for (;;) {
             if (m_state.load() == CalledBack)
@@ -154,7 +157,8 @@ private:
             const nanoseconds now = m_plan.clocks.monotonic();
             if (now >= at)
                 return true;
-            m_plan.clocks.sleepUntil(std::min(at, now + kCallBackSlice));
+            if (at - now > spin)
+                m_plan.clocks.sleepUntil(std::min(at - spin, now + kCallBackSlice));
         }
     }
 
