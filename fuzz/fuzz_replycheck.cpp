@@ -2,7 +2,9 @@
 // bytes decoded as the node's UTF-8 text, checked, then every read tried on every member name
 // the program asks for and on every member the reply holds, in nested objects too. A read may
 // raise the program's own error; anything else (a crash, another exception, undefined
-// behaviour) is a finding.
+// behaviour) is a finding. The placements' one-pass judgement of a reply (TransactionReplyOutcome)
+// must agree with the check on the parsed object (CheckTransactionReply): the same outcome, or
+// both raising.
 #include "fuzztarget.h"
 #include "replyinput.h"
 
@@ -12,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,10 +70,32 @@ void readAll(const nlohmann::json &value, int depth)
     }
 }
 
+// CheckTransactionReply's outcome, or none when it raises EJsonError; the same of the one-pass reader.
+template <typename Judge>
+std::optional<ReplyOutcome> outcomeOf(Judge judge)
+{
+    try {
+        return judge();
+    } catch (const EJsonError &) {
+        return std::nullopt;
+    }
+}
+
+void judgeAsAPlacement(const std::uint8_t *data, std::size_t size)
+{
+    const QString text = DecodeReplyBody(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)),
+                                         QByteArrayLiteral("text/plain; charset=UTF-8"));
+    const std::optional<ReplyOutcome> parsed = outcomeOf([&] { return CheckTransactionReply(text).outcome; });
+    const std::optional<ReplyOutcome> read = outcomeOf([&] { return TransactionReplyOutcome(text); });
+    if (parsed != read)
+        fuzzPropertyFailed("the one-pass judgement of a transaction reply differs from the parsed one");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    judgeAsAPlacement(data, size);
     const std::optional<CheckedReply> reply = CheckedReplyOf(data, size);
     if (!reply)
         return 0; // valid JSON but not an object, or a bad "errorCode": a clear error
