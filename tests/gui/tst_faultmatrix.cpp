@@ -6,6 +6,7 @@
 // log could read. Hostile typed text last: each edit
 // that reaches a request, with the characters that break queries, reaches the node as typed, or
 // the user is told and the node acts on nothing.
+#include "daytimeclock.h"
 #include "demoids.h"
 #include "dialogs/issueAsset.h"
 #include "dialogs/placeorder.h"
@@ -154,6 +155,7 @@ void TestFaultMatrix::init()
     SetSecretPhraseSource([&data] { return data.SecretPhrase; });
     m_monotonic = 1000s;
     TimeClocks clocks = SystemClocks();
+    clocks.local = &DaytimeLocalNow;
     clocks.monotonic = [this] { return m_monotonic; };
     clocks.hold = [this](std::chrono::nanoseconds span) { m_monotonic += span; };
     f.app->program.PlaceOrderFrm().UseClocks(clocks);

@@ -11,6 +11,7 @@
 
 #include "demoids.h"
 #include "tcprelay.h"
+#include "daytimeclock.h"
 #include "testnodeprocess.h"
 #include "testprogram.h"
 
@@ -153,6 +154,7 @@ void TestPlaceOrderDialog::init()
 
     m_skipped = 0;
     TimeClocks clocks = SystemClocks();
+    clocks.local = &DaytimeLocalNow;
     clocks.monotonic = [this] { return MonotonicNow() + skipped(); };
     clocks.hold = [this](std::chrono::nanoseconds span) { m_skipped += span.count(); };
     // The firing thread's sleep moves the clock on to the time it sleeps until, as a hold does.

@@ -8,6 +8,8 @@
 #include "node/error.h"
 #include "node/nxtthread.h"
 
+#include "daytimeclock.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -36,7 +38,7 @@ int main(int argc, char **argv)
     data.NxtNode = args[2];
     data.SecretPhrase = args[3];
     SetSecretPhraseSource([&data] { return data.SecretPhrase; });
-    PlacementRunner runner(data, NxtThreadRoutines(), &LocalNow);
+    PlacementRunner runner(data, NxtThreadRoutines(), &DaytimeLocalNow);
     ConsoleHost host;
     std::optional<PlacementCounts> counts;
     try {
