@@ -104,6 +104,16 @@ int fail(const char *what)
     return 1;
 }
 
+// The first row of grid whose column 0 holds id, or 0.
+int rowOf(const TStringGrid &grid, const QString &id)
+{
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (grid.Cells(0, row) == id)
+            return row;
+    }
+    return 0;
+}
+
 struct Bench
 {
     TestNodeProcess &node;
@@ -218,11 +228,7 @@ int main(int argc, char **argv)
     node.admin(heldBack);
 
     // The demo's first asset with orders and trades: ZGOLD, selected by its row.
-    int zgoldRow = 0;
-    for (int row = 1; row < assets->RowCount() && zgoldRow == 0; ++row) {
-        if (assets->Cells(0, row) == QString::fromLatin1(demo::zgold))
-            zgoldRow = row;
-    }
+    const int zgoldRow = rowOf(*assets, QString::fromLatin1(demo::zgold));
     if (zgoldRow == 0)
         return fail("ZGOLD is not listed");
     bench.select(u"sGrid"_s, zgoldRow);
@@ -242,11 +248,7 @@ int main(int argc, char **argv)
 
     // Alice's ask of the book listed above.
     auto *asks = bench.find<TStringGrid>(program.Form1(), u"sGridAsk"_s);
-    int askRow = 0;
-    for (int row = 1; row <= program.Form1().AskCount(); ++row) {
-        if (asks->Cells(0, row) == QString::fromLatin1(demo::zgoldAliceAsk))
-            askRow = row;
-    }
+    const int askRow = rowOf(*asks, QString::fromLatin1(demo::zgoldAliceAsk));
     if (askRow == 0)
         return fail("alice's ask is not listed");
     bench.select(u"sGridAsk"_s, askRow);

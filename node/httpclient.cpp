@@ -239,24 +239,33 @@ bool waitsInSlices()
 // progress callback's read watch) wake it earlier.
 TransferEnd driveTransfer(CURLM *multi)
 {
-    using namespace std::chrono;
-    const milliseconds slice = std::max(whileWaitingInterval, milliseconds(1));
-    for (;;) {
+    std::optional<TransferEnd> end;
+    // Lets libcurl do what it can now; true once the transfer has ended or libcurl failed.
+    const auto advance = [&] {
         int running = 0;
-        if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK)
-            return {CURLE_OK, code};
+        if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK) {
+            end = TransferEnd{CURLE_OK, code};
+            return true;
+        }
         int queued = 0;
         while (const CURLMsg *message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg == CURLMSG_DONE)
-                return {message->data.result};
+            if (message->msg == CURLMSG_DONE) {
+                end = TransferEnd{message->data.result};
+                return true;
+            }
         }
-        if (Clock::now() - whileWaitingLastRun >= slice)
-            callWhileWaiting();
-        const milliseconds wait = duration_cast<milliseconds>(whileWaitingLastRun + slice - Clock::now());
-        const int waitMs = int(std::clamp(wait, milliseconds(1), slice).count());
-        if (const CURLMcode code = curl_multi_poll(multi, nullptr, 0, waitMs, nullptr); code != CURLM_OK)
-            return {CURLE_OK, code};
+        return false;
+    };
+    if (!advance()) {
+        WaitWhileWaiting([&](std::chrono::milliseconds wait) {
+            if (const CURLMcode code = curl_multi_poll(multi, nullptr, 0, int(wait.count()), nullptr); code != CURLM_OK) {
+                end = TransferEnd{CURLE_OK, code};
+                return true;
+            }
+            return advance();
+        });
     }
+    return *end;
 }
 
 // Runs for every reply: reads the parameters in place rather than splitting and copying them.

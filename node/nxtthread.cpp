@@ -6,6 +6,7 @@
 #include "node/redaction.h"
 #include "node/usermessages.h"
 
+#include <charconv>
 #include <chrono>
 #include <iterator>
 #include <utility>
@@ -72,18 +73,9 @@ public:
     Parameters &number(QStringView key, qint64 value)
     {
         appendKey(key);
-        char digits[24];
-        char *end = std::end(digits);
-        char *first = end;
-        // Counted on the magnitude as unsigned, so that the lowest value has one too.
-        quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-        do {
-            *--first = char('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (value < 0)
-            *--first = '-';
-        m_text += QLatin1StringView(first, end);
+        char digits[24]; // the longest qint64 is 20 characters
+        const char *const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        m_text += QLatin1StringView(digits, end);
         return *this;
     }
     QString str() const { return m_text; }

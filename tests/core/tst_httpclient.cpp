@@ -494,19 +494,19 @@ void TestHttpClient::httpsPeerIsChecked()
     QFETCH(QString, reason);
     const TestCertificate authority = TestCertificate::Authority(u"Zentravo test authority"_s);
     const TestCertificate other = TestCertificate::Authority(u"Another authority"_s);
-    TestCertificate::Spec spec;
+    TestCertificate::Contents contents;
     if (presented == u"other host"_s) {
-        spec.commonName = u"node.invalid"_s;
-        spec.altNames = QStringList{u"DNS:node.invalid"_s};
+        contents.commonName = u"node.invalid"_s;
+        contents.altNames = QStringList{u"DNS:node.invalid"_s};
     } else if (presented == u"expired"_s) {
-        spec.validFromSeconds = -2 * 86400;
-        spec.validToSeconds = -86400;
+        contents.validFromSeconds = -2 * 86400;
+        contents.validToSeconds = -86400;
     } else if (presented == u"future"_s) {
-        spec.validFromSeconds = 86400;
-        spec.validToSeconds = 2 * 86400;
+        contents.validFromSeconds = 86400;
+        contents.validToSeconds = 2 * 86400;
     }
     const TestCertificate certificate =
-        TestCertificate::Make(spec, presented == u"self-signed"_s ? nullptr : &authority);
+        TestCertificate::Make(contents, presented == u"self-signed"_s ? nullptr : &authority);
     QVERIFY(!certificate.isNull() && !authority.isNull() && !other.isNull());
     CannedServer server(certificate);
     QVERIFY(server.isListening());

@@ -90,7 +90,7 @@ void TestHttps::initTestCase()
     QVERIFY(m_dir.isValid());
     const TestCertificate authority = TestCertificate::Authority(u"Zentravo test authority"_s);
     const TestCertificate other = TestCertificate::Authority(u"Another authority"_s);
-    TestCertificate::Spec elsewhere;
+    TestCertificate::Contents elsewhere;
     elsewhere.commonName = u"node.invalid"_s;
     elsewhere.altNames = QStringList{u"DNS:node.invalid"_s};
     const TestCertificate node = TestCertificate::Make({}, &authority);

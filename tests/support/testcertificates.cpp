@@ -55,7 +55,7 @@ TestCertificate::~TestCertificate() = default;
 TestCertificate::TestCertificate(TestCertificate &&) noexcept = default;
 TestCertificate &TestCertificate::operator=(TestCertificate &&) noexcept = default;
 
-TestCertificate TestCertificate::Make(const Spec &spec, const TestCertificate *issuer)
+TestCertificate TestCertificate::Make(const Contents &contents, const TestCertificate *issuer)
 {
     auto parts = std::make_unique<Parts>();
     parts->key.reset(EVP_EC_gen("P-256"));
@@ -66,25 +66,25 @@ TestCertificate TestCertificate::Make(const Spec &spec, const TestCertificate *i
     static long serial = 0;
     X509_set_version(certificate, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate), ++serial);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), long(spec.validFromSeconds));
-    X509_gmtime_adj(X509_getm_notAfter(certificate), long(spec.validToSeconds));
+    X509_gmtime_adj(X509_getm_notBefore(certificate), long(contents.validFromSeconds));
+    X509_gmtime_adj(X509_getm_notAfter(certificate), long(contents.validToSeconds));
     X509_set_pubkey(certificate, parts->key.get());
     X509_NAME *name = X509_get_subject_name(certificate);
-    const QByteArray commonName = spec.commonName.toUtf8();
+    const QByteArray commonName = contents.commonName.toUtf8();
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(commonName.constData()),
                                -1, -1, 0);
     X509 *signer = issuer ? issuer->certificate() : certificate;
     X509_set_issuer_name(certificate, X509_get_subject_name(signer));
     bool extended = true;
-    if (spec.authority) {
+    if (contents.authority) {
         extended = addExtension(certificate, signer, NID_basic_constraints, QStringLiteral("critical,CA:TRUE"))
                    && addExtension(certificate, signer, NID_key_usage, QStringLiteral("critical,keyCertSign,cRLSign"))
                    && addExtension(certificate, signer, NID_subject_key_identifier, QStringLiteral("hash"));
     } else {
         extended = addExtension(certificate, signer, NID_basic_constraints, QStringLiteral("CA:FALSE"));
     }
-    if (!spec.altNames.isEmpty())
-        extended = extended && addExtension(certificate, signer, NID_subject_alt_name, spec.altNames.join(u','));
+    if (!contents.altNames.isEmpty())
+        extended = extended && addExtension(certificate, signer, NID_subject_alt_name, contents.altNames.join(u','));
     EVP_PKEY *signingKey = issuer ? issuer->key() : parts->key.get();
     if (!extended || X509_sign(certificate, signingKey, EVP_sha256()) == 0)
         return {};
@@ -95,11 +95,11 @@ TestCertificate TestCertificate::Make(const Spec &spec, const TestCertificate *i
 
 TestCertificate TestCertificate::Authority(const QString &name)
 {
-    Spec spec;
-    spec.commonName = name;
-    spec.altNames.clear();
-    spec.authority = true;
-    return Make(spec);
+    Contents contents;
+    contents.commonName = name;
+    contents.altNames.clear();
+    contents.authority = true;
+    return Make(contents);
 }
 
 bool TestCertificate::isNull() const

@@ -15,7 +15,7 @@ struct x509_st;
 class TestCertificate final
 {
 public:
-    struct Spec
+    struct Contents // what the certificate says of itself
     {
         QString commonName = QStringLiteral("127.0.0.1");
         QStringList altNames{QStringLiteral("IP:127.0.0.1")}; // subjectAltName entries ("DNS:x", "IP:y")
@@ -25,7 +25,7 @@ public:
     };
 
     // Null (isNull()) when OpenSSL could not make it.
-    static TestCertificate Make(const Spec &spec, const TestCertificate *issuer = nullptr);
+    static TestCertificate Make(const Contents &contents, const TestCertificate *issuer = nullptr);
     // A certificate authority of the given name, for signing node certificates.
     static TestCertificate Authority(const QString &name);
 
